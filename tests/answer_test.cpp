@@ -1,0 +1,64 @@
+#include "gen.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct AnswerCase {
+    const char *name;
+    std::vector<std::int32_t> a;
+    std::vector<std::int32_t> b;
+    std::int32_t expected;
+};
+
+void PrintTo(const AnswerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ReferenceAnswer : public testing::TestWithParam<AnswerCase> {
+  protected:
+    // Puts the rows at positions 1 to n and junk around them, which the answer
+    // must not touch.
+    static std::int32_t answer_for(const AnswerCase &c)
+    {
+        const auto n = static_cast<std::int32_t>(c.a.size());
+        for (std::int32_t j = 0; j < 15; ++j)
+            A[j] = B[j] = 7777;
+        for (std::int32_t j = 1; j <= n; ++j) {
+            A[j] = c.a[j - 1];
+            B[j] = c.b[j - 1];
+        }
+        return reference_answer(n);
+    }
+};
+
+TEST_P(ReferenceAnswer, ComputesTheReducedSumOfProducts)
+{
+    EXPECT_EQ(answer_for(GetParam()), GetParam().expected);
+}
+
+TEST_F(ReferenceAnswer, StartsEachTotalFromZero)
+{
+    ASSERT_EQ(answer_for({"First", {3, 3}, {100, 100}, 600}), 600);
+    EXPECT_EQ(answer_for({"Second", {1, 0}, {100, 100}, 100}), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, ReferenceAnswer,
+    testing::Values(AnswerCase{"AllZero", {0, 0}, {100, 100}, 0},
+                    AnswerCase{"LargestGeneratedCase", {3, 3}, {100, 100}, 600},
+                    AnswerCase{"NineThousandNineHundredNinetyNineIsKept", {99}, {101}, 9999},
+                    AnswerCase{"TenThousandIsReduced", {100}, {100}, 9000},
+                    AnswerCase{"TenThousandOverTwoPositions", {50, 50}, {100, 100}, 9000},
+                    AnswerCase{
+                        "FourteenPositions",
+                        {1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2},
+                        {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+                        2100},
+                    AnswerCase{"EmptyCase", {}, {}, 0}),
+    [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+
+} // namespace

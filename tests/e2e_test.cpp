@@ -1,0 +1,328 @@
+// Runs the built generator as a user would: in a fresh folder, as a separate
+// process. GEN_PROGRAM names the program, GEN_EMULATOR the command that runs
+// it where it is not native (Wine for gen.exe), and GEN_PLATFORM=windows
+// switches the expectations to the Windows C runtime's.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool on_windows()
+{
+    return environment("GEN_PLATFORM") == "windows";
+}
+
+// Text mode turns each newline into the platform's line end.
+std::string text(std::string lines)
+{
+    if (!on_windows())
+        return lines;
+    std::string converted;
+    for (char c : lines)
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return converted;
+}
+
+// Test k holds draws 2k-11 and 2k-10 of the minimal standard generator
+// (x <- 48271 x mod 2^31-1, starting from x = 1), each reduced modulo 4:
+// 48271, 182605794, 1291394886, 1914720637, 2078669041, 407355683,
+// 1105902161, 854716505, 564586691, 1596680831.
+Files expected_files()
+{
+    return {
+        {".6.in", text("2\n3 2\n100 100\n")},  {".6.out", "500"},
+        {".7.in", text("2\n2 1\n100 100\n")},  {".7.out", "300"},
+        {".8.in", text("2\n1 3\n100 100\n")},  {".8.out", "400"},
+        {".9.in", text("2\n1 1\n100 100\n")},  {".9.out", "200"},
+        {".10.in", text("2\n3 3\n100 100\n")}, {".10.out", "600"},
+    };
+}
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+void write_file(const fs::path &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every regular file in a folder with its bytes; anything else by its kind.
+Files folder_contents(const fs::path &folder)
+{
+    Files files;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            files[name] = "<link>";
+        else if (entry.is_directory())
+            files[name] = "<folder>";
+        else
+            files[name] = read_file(entry.path());
+    }
+    return files;
+}
+
+class TempFolder {
+  public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gen-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const fs::path &path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the generator in `folder`; its console output goes to files kept
+// outside that folder.
+Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {})
+{
+    std::vector<std::string> command;
+    if (!environment("GEN_EMULATOR").empty())
+        command.push_back(environment("GEN_EMULATOR"));
+    command.push_back(environment("GEN_PROGRAM"));
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (auto &word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    TempFolder console;
+    const fs::path out = console.path() / "out";
+    const fs::path err = console.path() / "err";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in_fd = open("/dev/null", O_RDONLY);
+        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
+            dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {-1, "", "the generator did not exit normally"};
+    return {WEXITSTATUS(status), read_file(out), read_file(err)};
+}
+
+class Generator : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(environment("GEN_PROGRAM").empty()) << "GEN_PROGRAM is not set";
+    }
+    TempFolder folder;
+};
+
+TEST_F(Generator, WritesExactlyTheTenFilesSilently)
+{
+    const Outcome run = run_generator(folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder_contents(folder.path()), expected_files());
+}
+
+TEST_F(Generator, IgnoresArguments)
+{
+    const Outcome run = run_generator(folder.path(), {"--help", "3", ".11.in"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder_contents(folder.path()), expected_files());
+}
+
+TEST_F(Generator, TwoRunsAreByteIdentical)
+{
+    TempFolder second;
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    ASSERT_EQ(run_generator(second.path()).status, 0);
+    EXPECT_EQ(folder_contents(folder.path()), folder_contents(second.path()));
+}
+
+TEST_F(Generator, ReplacesItsFilesAndLeavesOtherTestsAlone)
+{
+    const std::string longer(100, 'x');
+    for (const auto &[name, content] : expected_files())
+        write_file(folder.path() / name, longer);
+    const Files others = {{".1.in", "1"},
+                          {".5.out", "5"},
+                          {".11.in", "11"},
+                          {".11.out", "11"},
+                          {"notes.txt", "keep"}};
+    for (const auto &[name, content] : others)
+        write_file(folder.path() / name, content);
+
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+
+    Files expected = expected_files();
+    expected.insert(others.begin(), others.end());
+    EXPECT_EQ(folder_contents(folder.path()), expected);
+}
+
+// Reads a row of exactly n decimal numbers separated by single spaces.
+std::vector<long> read_row(const std::string &line, std::size_t n)
+{
+    static const std::regex row("(0|[1-9][0-9]*)( (0|[1-9][0-9]*))*");
+    std::vector<long> values;
+    if (!std::regex_match(line, row))
+        return values;
+    std::istringstream stream(line);
+    for (long value; stream >> value;)
+        values.push_back(value);
+    return values.size() == n ? values : std::vector<long>{};
+}
+
+// The judge's view: each input file is three lines of the problem's format,
+// and the output file holds the problem's answer for it.
+TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
+{
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const std::string line_end = on_windows() ? "\r\n" : "\n";
+    for (int k = 6; k <= 10; ++k) {
+        SCOPED_TRACE("test " + std::to_string(k));
+        std::string input = read_file(folder.path() / ("." + std::to_string(k) + ".in"));
+        std::vector<std::string> lines;
+        for (std::size_t end; (end = input.find(line_end)) != std::string::npos;) {
+            lines.push_back(input.substr(0, end));
+            input.erase(0, end + line_end.size());
+        }
+        ASSERT_EQ(input, "") << "text after the last line end";
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines[0], "2");
+        const std::vector<long> a = read_row(lines[1], 2);
+        const std::vector<long> b = read_row(lines[2], 2);
+        ASSERT_EQ(a.size(), 2u) << lines[1];
+        ASSERT_EQ(b.size(), 2u) << lines[2];
+        long total = 0;
+        for (std::size_t j = 0; j < 2; ++j) {
+            EXPECT_GE(a[j], 0);
+            EXPECT_LE(a[j], 3);
+            EXPECT_EQ(b[j], 100);
+            total += a[j] * b[j];
+        }
+        const long answer = total > 9999 ? total - 1000 : total;
+        EXPECT_EQ(read_file(folder.path() / ("." + std::to_string(k) + ".out")),
+                  std::to_string(answer));
+    }
+}
+
+enum class Fault { folder, full_disk };
+
+struct FaultCase {
+    const char *name;
+    std::map<std::string, Fault> faults;
+    std::string expected_err; // as Linux writes it; see expected_err_here()
+};
+
+void PrintTo(const FaultCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// The Windows C runtime gives its own reasons and ends lines with CR LF.
+std::string expected_err_here(const std::string &linux_err)
+{
+    if (!on_windows())
+        return linux_err;
+    std::string err =
+        std::regex_replace(linux_err, std::regex("Is a directory"), "Permission denied");
+    err = std::regex_replace(err, std::regex("No space left on device"), "write error");
+    return text(err);
+}
+
+class FailedFile : public testing::TestWithParam<FaultCase> {
+  protected:
+    TempFolder folder;
+};
+
+TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
+{
+    Files expected = expected_files();
+    for (const auto &[name, fault] : GetParam().faults) {
+        const fs::path path = folder.path() / name;
+        if (fault == Fault::folder) {
+            fs::create_directory(path);
+            expected[name] = "<folder>";
+        } else {
+            // Writes to /dev/full fail as a full disk does, even for root.
+            fs::create_symlink("/dev/full", path);
+            expected[name] = "<link>";
+        }
+    }
+
+    const Outcome run = run_generator(folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, expected_err_here(GetParam().expected_err));
+    EXPECT_EQ(folder_contents(folder.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedFile,
+                         testing::Values(FaultCase{"InputNameTakenByFolder",
+                                                   {{".7.in", Fault::folder}},
+                                                   "gen: .7.in: Is a directory\n"},
+                                         FaultCase{"OutputNameTakenByFolder",
+                                                   {{".6.out", Fault::folder}},
+                                                   "gen: .6.out: Is a directory\n"},
+                                         FaultCase{"FullDiskOnInput",
+                                                   {{".7.in", Fault::full_disk}},
+                                                   "gen: .7.in: No space left on device\n"},
+                                         FaultCase{"FullDiskOnLastFile",
+                                                   {{".10.out", Fault::full_disk}},
+                                                   "gen: .10.out: No space left on device\n"},
+                                         FaultCase{"SeveralFiles",
+                                                   {{".6.in", Fault::full_disk},
+                                                    {".8.out", Fault::folder},
+                                                    {".10.in", Fault::folder}},
+                                                   "gen: .6.in: No space left on device\n"
+                                                   "gen: .8.out: Is a directory\n"
+                                                   "gen: .10.in: Is a directory\n"}),
+                         [](const testing::TestParamInfo<FaultCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,41 @@
+# gen.exe, cross-built with MinGW-w64 and run under Wine by the same
+# end-to-end tests as the native program.
+find_program(WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+
+include(ExternalProject)
+set(windows_dir ${CMAKE_BINARY_DIR}/windows)
+set(windows_gen ${windows_dir}/gen.exe)
+ExternalProject_Add(gen_windows
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${windows_dir}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
+    -DBUILD_TESTING=OFF
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${windows_gen}
+  INSTALL_COMMAND "")
+add_dependencies(e2e_test gen_windows)
+
+# A prefix of the build's own, made once before the tests, so that Wine's
+# first-start messages do not reach a test's standard error.
+set(wine_environment
+  WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+  WINEDEBUG=-all
+  WINEDLLOVERRIDES=mscoree,mshtml=)
+add_test(NAME windows.wine_prefix COMMAND ${WINE64} wineboot --init)
+set_tests_properties(windows.wine_prefix PROPERTIES
+  ENVIRONMENT "${wine_environment}"
+  FIXTURES_SETUP wine)
+
+gtest_discover_tests(e2e_test
+  TEST_PREFIX windows.
+  PROPERTIES
+    ENVIRONMENT "GEN_PROGRAM=${windows_gen};GEN_EMULATOR=${WINE64};GEN_PLATFORM=windows;${wine_environment}"
+    FIXTURES_REQUIRED wine)
+
+add_test(NAME windows.imports_only_system_dlls
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gen}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
