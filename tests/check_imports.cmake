@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails unless PROGRAM imports only DLLs that every 64-bit Windows ships, so
 # that it runs without MinGW's runtime DLLs beside it.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM}

@@ -1,7 +1,8 @@
 // Runs the built generator as a user would: in a fresh folder, as a separate
-// process. GEN_PROGRAM names the program, GEN_EMULATOR the command that runs
-// it where it is not native (Wine for gen.exe), and GEN_PLATFORM=windows
-// switches the expectations to the Windows C runtime's.
+// process. Options after GoogleTest's own:
+//   --program=PATH    the generator to run (required)
+//   --emulator=PATH   the command that runs it where it is not native
+//   --platform=windows  expect the Windows C runtime's line ends and reasons
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,21 +25,14 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-std::string environment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-bool on_windows()
-{
-    return environment("GEN_PLATFORM") == "windows";
-}
+std::string program;
+std::string emulator;
+bool on_windows = false;
 
 // Text mode turns each newline into the platform's line end.
 std::string text(std::string lines)
 {
-    if (!on_windows())
+    if (!on_windows)
         return lines;
     std::string converted;
     for (char c : lines)
@@ -119,9 +113,9 @@ struct Outcome {
 Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {})
 {
     std::vector<std::string> command;
-    if (!environment("GEN_EMULATOR").empty())
-        command.push_back(environment("GEN_EMULATOR"));
-    command.push_back(environment("GEN_PROGRAM"));
+    if (!emulator.empty())
+        command.push_back(emulator);
+    command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (auto &word : command)
@@ -140,6 +134,7 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
             dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
         execv(argv[0], argv.data());
+        std::perror(argv[0]);
         _exit(127);
     }
     int status = 0;
@@ -150,10 +145,6 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
 
 class Generator : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(environment("GEN_PROGRAM").empty()) << "GEN_PROGRAM is not set";
-    }
     TempFolder folder;
 };
 
@@ -221,7 +212,7 @@ std::vector<long> read_row(const std::string &line, std::size_t n)
 TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
 {
     ASSERT_EQ(run_generator(folder.path()).status, 0);
-    const std::string line_end = on_windows() ? "\r\n" : "\n";
+    const std::string line_end = on_windows ? "\r\n" : "\n";
     for (int k = 6; k <= 10; ++k) {
         SCOPED_TRACE("test " + std::to_string(k));
         std::string input = read_file(folder.path() / ("." + std::to_string(k) + ".in"));
@@ -266,7 +257,7 @@ void PrintTo(const FaultCase &c, std::ostream *out)
 // The Windows C runtime gives its own reasons and ends lines with CR LF.
 std::string expected_err_here(const std::string &linux_err)
 {
-    if (!on_windows())
+    if (!on_windows)
         return linux_err;
     std::string err =
         std::regex_replace(linux_err, std::regex("Is a directory"), "Permission denied");
@@ -325,4 +316,33 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedFile,
                              return std::string(info.param.name);
                          });
 
+// Listing the tests needs no program; running them does.
+class ProgramGiven : public testing::Environment {
+  public:
+    void SetUp() override { ASSERT_FALSE(program.empty()) << "--program=PATH is required"; }
+};
+
 } // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const auto value = [&](const std::string &name) {
+            return option.rfind(name, 0) == 0 ? option.substr(name.size()) : std::string();
+        };
+        if (!value("--program=").empty())
+            program = value("--program=");
+        else if (!value("--emulator=").empty())
+            emulator = value("--emulator=");
+        else if (option == "--platform=windows")
+            on_windows = true;
+        else {
+            std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    testing::AddGlobalTestEnvironment(new ProgramGiven);
+    return RUN_ALL_TESTS();
+}

@@ -19,22 +19,27 @@ ExternalProject_Add(gen_windows
   INSTALL_COMMAND "")
 add_dependencies(e2e_test gen_windows)
 
-# A prefix of the build's own, made once before the tests, so that Wine's
-# first-start messages do not reach a test's standard error.
-set(wine_environment
-  WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-  WINEDEBUG=-all
-  WINEDLLOVERRIDES=mscoree,mshtml=)
-add_test(NAME windows.wine_prefix COMMAND ${WINE64} wineboot --init)
-set_tests_properties(windows.wine_prefix PROPERTIES
-  ENVIRONMENT "${wine_environment}"
-  FIXTURES_SETUP wine)
+# Wine in a prefix of the build's own, without its first-start dialogs.
+set(wine ${CMAKE_BINARY_DIR}/wine)
+file(CONFIGURE OUTPUT ${wine}.in CONTENT [[#!/bin/sh
+export WINEPREFIX='@CMAKE_BINARY_DIR@/wineprefix'
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+exec '@WINE64@' "$@"
+]] @ONLY)
+file(COPY_FILE ${wine}.in ${wine})
+file(CHMOD ${wine} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE)
+
+# The prefix is made once, before the tests, so that Wine's messages on
+# making it do not reach a test's standard error.
+add_test(NAME windows.wine_prefix COMMAND ${wine} wineboot --init)
+set_tests_properties(windows.wine_prefix PROPERTIES FIXTURES_SETUP wine)
 
 gtest_discover_tests(e2e_test
   TEST_PREFIX windows.
-  PROPERTIES
-    ENVIRONMENT "GEN_PROGRAM=${windows_gen};GEN_EMULATOR=${WINE64};GEN_PLATFORM=windows;${wine_environment}"
-    FIXTURES_REQUIRED wine)
+  EXTRA_ARGS --program=${windows_gen} --emulator=${wine} --platform=windows
+  PROPERTIES FIXTURES_REQUIRED wine)
 
 add_test(NAME windows.imports_only_system_dlls
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gen}
