@@ -316,12 +316,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedFile,
                              return std::string(info.param.name);
                          });
 
-// Listing the tests needs no program; running them does.
-class ProgramGiven : public testing::Environment {
-  public:
-    void SetUp() override { ASSERT_FALSE(program.empty()) << "--program=PATH is required"; }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -343,6 +337,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    testing::AddGlobalTestEnvironment(new ProgramGiven);
+    // Listing the tests needs no program; running them does.
+    if (program.empty() && !GTEST_FLAG_GET(list_tests)) {
+        std::fprintf(stderr, "e2e_test: --program=PATH is required\n");
+        return 2;
+    }
     return RUN_ALL_TESTS();
 }
