@@ -80,6 +80,7 @@ int main()
         write_case(n);
         write_answer(k, n);
     }
+    // The end of the process would close the last file without a check.
     finish_test_file();
     return exit_status;
 }

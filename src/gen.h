@@ -11,7 +11,8 @@ static_assert(std::is_same<std::int32_t, int>::value, "int must be 32 bits wide"
 extern std::int32_t A[15];
 extern std::int32_t B[15];
 
-// The name of the file that standard output was last pointed at.
+// The name of the file that standard output was last pointed at, sized for
+// the longest name.
 extern char in[sizeof ".10.out"];
 
 // Points standard output at the file named by `pattern` with the test number
