@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -18,32 +19,31 @@ void PrintTo(const AnswerCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class ReferenceAnswer : public testing::TestWithParam<AnswerCase> {
-  protected:
-    // Puts the rows at positions 1 to n and junk around them, which the answer
-    // must not touch.
-    static std::int32_t answer_for(const AnswerCase &c)
-    {
-        const auto n = static_cast<std::int32_t>(c.a.size());
-        for (std::int32_t j = 0; j < 15; ++j)
-            A[j] = B[j] = 7777;
-        for (std::int32_t j = 1; j <= n; ++j) {
-            A[j] = c.a[j - 1];
-            B[j] = c.b[j - 1];
-        }
-        return reference_answer(n);
+// Puts the rows at positions 1 to n and junk around them, which the answer
+// must not touch.
+std::int32_t answer_for(const std::vector<std::int32_t> &a, const std::vector<std::int32_t> &b)
+{
+    const auto n = static_cast<std::int32_t>(a.size());
+    for (std::size_t j = 0; j < std::size(A); ++j)
+        A[j] = B[j] = 7777;
+    for (std::int32_t j = 1; j <= n; ++j) {
+        A[j] = a[j - 1];
+        B[j] = b[j - 1];
     }
-};
+    return reference_answer(n);
+}
+
+class ReferenceAnswer : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ReferenceAnswer, ComputesTheReducedSumOfProducts)
 {
-    EXPECT_EQ(answer_for(GetParam()), GetParam().expected);
+    EXPECT_EQ(answer_for(GetParam().a, GetParam().b), GetParam().expected);
 }
 
-TEST_F(ReferenceAnswer, StartsEachTotalFromZero)
+TEST(ReferenceAnswerTotal, StartsEachTotalFromZero)
 {
-    ASSERT_EQ(answer_for({"First", {3, 3}, {100, 100}, 600}), 600);
-    EXPECT_EQ(answer_for({"Second", {1, 0}, {100, 100}, 100}), 100);
+    ASSERT_EQ(answer_for({3, 3}, {100, 100}), 600);
+    EXPECT_EQ(answer_for({1, 0}, {100, 100}), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
-cmake_minimum_required(VERSION 3.25)
 # Fails unless PROGRAM imports only DLLs that every 64-bit Windows ships, so
 # that it runs without MinGW's runtime DLLs beside it.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM}
   OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -323,16 +323,15 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const auto value = [&](const std::string &name) {
-            return option.rfind(name, 0) == 0 ? option.substr(name.size()) : std::string();
+        const auto take = [&option](const std::string &name, std::string &value) {
+            if (option.rfind(name, 0) != 0)
+                return false;
+            value = option.substr(name.size());
+            return true;
         };
-        if (!value("--program=").empty())
-            program = value("--program=");
-        else if (!value("--emulator=").empty())
-            emulator = value("--emulator=");
-        else if (option == "--platform=windows")
+        if (option == "--platform=windows")
             on_windows = true;
-        else {
+        else if (!take("--program=", program) && !take("--emulator=", emulator)) {
             std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
             return 2;
         }

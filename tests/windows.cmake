@@ -21,13 +21,12 @@ add_dependencies(e2e_test gen_windows)
 
 # Wine in a prefix of the build's own, without its first-start dialogs.
 set(wine ${CMAKE_BINARY_DIR}/wine)
-file(CONFIGURE OUTPUT ${wine}.in CONTENT [[#!/bin/sh
+file(CONFIGURE OUTPUT ${wine} CONTENT [[#!/bin/sh
 export WINEPREFIX='@CMAKE_BINARY_DIR@/wineprefix'
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
 exec '@WINE64@' "$@"
 ]] @ONLY)
-file(COPY_FILE ${wine}.in ${wine})
 file(CHMOD ${wine} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                               WORLD_READ WORLD_EXECUTE)
 
