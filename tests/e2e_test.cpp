@@ -3,17 +3,26 @@
 //   --program=PATH    the generator to run (required)
 //   --emulator=PATH   the command that runs it where it is not native
 //   --platform=windows  expect the Windows C runtime's line ends and reasons
+//   --quota-fs=PATH   the FUSE file system that fails files at close; without
+//                     it those tests are skipped (with CI=true, they fail)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,6 +36,7 @@ using Files = std::map<std::string, std::string>;
 
 std::string program;
 std::string emulator;
+std::string quota_fs;
 bool on_windows = false;
 
 // Text mode turns each newline into the platform's line end.
@@ -241,12 +251,17 @@ TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
     }
 }
 
-enum class Fault { folder, full_disk };
+enum class Fault { folder, full_disk, quota_at_close };
+
+// Where the generator writes: a plain folder, or a mount of quota_fs, which
+// fails the files marked Fault::quota_at_close when they are closed.
+enum class FileSystem { local, quota_fs };
 
 struct FaultCase {
     const char *name;
     std::map<std::string, Fault> faults;
     std::string expected_err; // as Linux writes it; see expected_err_here()
+    FileSystem file_system = FileSystem::local;
 };
 
 void PrintTo(const FaultCase &c, std::ostream *out)
@@ -265,6 +280,83 @@ std::string expected_err_here(const std::string &linux_err)
     return text(err);
 }
 
+bool is_mounted(const fs::path &folder)
+{
+    struct stat inside {};
+    struct stat outside {};
+    return stat(folder.c_str(), &inside) == 0 &&
+           stat(folder.parent_path().c_str(), &outside) == 0 && inside.st_dev != outside.st_dev;
+}
+
+// quota_fs mounted on `mount_point` over `backing` for as long as the object
+// lives; it is unmounted whatever the test's outcome. Should the test process
+// die, the kernel sends quota_fs SIGTERM, on which it unmounts itself.
+class QuotaMount {
+  public:
+    QuotaMount(const fs::path &backing, const fs::path &mount_point,
+               const std::vector<std::string> &failing_names)
+        : mount_point_(mount_point)
+    {
+        if (quota_fs.empty()) {
+            error_ = "the tests were built without libfuse3, so there is no quota_fs";
+            return;
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            error_ = "/dev/fuse: " + std::string(std::strerror(errno));
+            return;
+        }
+        std::vector<std::string> command = {quota_fs, backing.string(), mount_point.string()};
+        command.insert(command.end(), failing_names.begin(), failing_names.end());
+        const fs::path log = log_folder_.path() / "err";
+        daemon_ = fork();
+        if (daemon_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int err_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err_fd < 0 || dup2(err_fd, 1) < 0 || dup2(err_fd, 2) < 0)
+                _exit(126);
+            std::vector<char *> argv;
+            for (auto &word : command)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            std::perror(argv[0]);
+            _exit(127);
+        }
+        for (int tries = 0; tries < 500 && !is_mounted(mount_point); ++tries) {
+            if (waitpid(daemon_, nullptr, WNOHANG) != 0) {
+                daemon_ = -1;
+                error_ = "quota_fs could not mount: " + read_file(log);
+                return;
+            }
+            usleep(10000);
+        }
+        if (!is_mounted(mount_point))
+            error_ = "quota_fs did not mount within 5 s";
+    }
+
+    ~QuotaMount()
+    {
+        if (daemon_ > 0) {
+            kill(daemon_, SIGTERM);
+            waitpid(daemon_, nullptr, 0);
+        }
+        if (is_mounted(mount_point_))
+            umount2(mount_point_.c_str(), MNT_DETACH);
+    }
+
+    QuotaMount(const QuotaMount &) = delete;
+    QuotaMount &operator=(const QuotaMount &) = delete;
+
+    // Why the file system is not there; empty when it is.
+    const std::string &error() const { return error_; }
+
+  private:
+    fs::path mount_point_;
+    TempFolder log_folder_;
+    pid_t daemon_ = -1;
+    std::string error_;
+};
+
 class FailedFile : public testing::TestWithParam<FaultCase> {
   protected:
     TempFolder folder;
@@ -273,48 +365,77 @@ class FailedFile : public testing::TestWithParam<FaultCase> {
 TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
 {
     Files expected = expected_files();
+    std::vector<std::string> failing_at_close;
     for (const auto &[name, fault] : GetParam().faults) {
         const fs::path path = folder.path() / name;
         if (fault == Fault::folder) {
             fs::create_directory(path);
             expected[name] = "<folder>";
-        } else {
+        } else if (fault == Fault::full_disk) {
             // Writes to /dev/full fail as a full disk does, even for root.
             fs::create_symlink("/dev/full", path);
             expected[name] = "<link>";
+        } else {
+            failing_at_close.push_back(name);
+            expected[name] = "";
         }
     }
 
-    const Outcome run = run_generator(folder.path());
-    EXPECT_EQ(run.status, 1);
+    // On quota_fs the generator writes through the mount into `folder`.
+    TempFolder mount_point;
+    std::optional<QuotaMount> mount;
+    if (GetParam().file_system == FileSystem::quota_fs) {
+        if (on_windows)
+            GTEST_SKIP() << "Wine does not pass on errors that a file system reports at close";
+        mount.emplace(folder.path(), mount_point.path(), failing_at_close);
+        if (!mount->error().empty()) {
+            if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
+                FAIL() << mount->error();
+            GTEST_SKIP() << mount->error();
+        }
+    }
+
+    const Outcome run = run_generator(mount ? mount_point.path() : folder.path());
+    mount.reset();
+    EXPECT_EQ(run.status, GetParam().expected_err.empty() ? 0 : 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, expected_err_here(GetParam().expected_err));
     EXPECT_EQ(folder_contents(folder.path()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FailedFile,
-                         testing::Values(FaultCase{"InputNameTakenByFolder",
-                                                   {{".7.in", Fault::folder}},
-                                                   "gen: .7.in: Is a directory\n"},
-                                         FaultCase{"OutputNameTakenByFolder",
-                                                   {{".6.out", Fault::folder}},
-                                                   "gen: .6.out: Is a directory\n"},
-                                         FaultCase{"FullDiskOnInput",
-                                                   {{".7.in", Fault::full_disk}},
-                                                   "gen: .7.in: No space left on device\n"},
-                                         FaultCase{"FullDiskOnLastFile",
-                                                   {{".10.out", Fault::full_disk}},
-                                                   "gen: .10.out: No space left on device\n"},
-                                         FaultCase{"SeveralFiles",
-                                                   {{".6.in", Fault::full_disk},
-                                                    {".8.out", Fault::folder},
-                                                    {".10.in", Fault::folder}},
-                                                   "gen: .6.in: No space left on device\n"
-                                                   "gen: .8.out: Is a directory\n"
-                                                   "gen: .10.in: Is a directory\n"}),
-                         [](const testing::TestParamInfo<FaultCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedFile,
+    testing::Values(FaultCase{"InputNameTakenByFolder",
+                              {{".7.in", Fault::folder}},
+                              "gen: .7.in: Is a directory\n"},
+                    FaultCase{"OutputNameTakenByFolder",
+                              {{".6.out", Fault::folder}},
+                              "gen: .6.out: Is a directory\n"},
+                    FaultCase{"FullDiskOnInput",
+                              {{".7.in", Fault::full_disk}},
+                              "gen: .7.in: No space left on device\n"},
+                    FaultCase{"FullDiskOnLastFile",
+                              {{".10.out", Fault::full_disk}},
+                              "gen: .10.out: No space left on device\n"},
+                    FaultCase{"SeveralFiles",
+                              {{".6.in", Fault::full_disk},
+                               {".8.out", Fault::folder},
+                               {".10.in", Fault::folder}},
+                              "gen: .6.in: No space left on device\n"
+                              "gen: .8.out: Is a directory\n"
+                              "gen: .10.in: Is a directory\n"},
+                    // Errors that come back only from close(), as on NFS over quota.
+                    FaultCase{"QuotaAtCloseOnFirstMiddleAndLastFile",
+                              {{".6.in", Fault::quota_at_close},
+                               {".8.out", Fault::quota_at_close},
+                               {".10.out", Fault::quota_at_close}},
+                              "gen: .6.in: Disk quota exceeded\n"
+                              "gen: .8.out: Disk quota exceeded\n"
+                              "gen: .10.out: Disk quota exceeded\n",
+                              FileSystem::quota_fs},
+                    // The extra close must not report a file that was written.
+                    FaultCase{"NoFaultOnQuotaFileSystem", {}, "", FileSystem::quota_fs}),
+    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -331,7 +452,8 @@ int main(int argc, char **argv)
         };
         if (option == "--platform=windows")
             on_windows = true;
-        else if (!take("--program=", program) && !take("--emulator=", emulator)) {
+        else if (!take("--program=", program) && !take("--emulator=", emulator) &&
+                 !take("--quota-fs=", quota_fs)) {
             std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
             return 2;
         }
