@@ -7,6 +7,12 @@
 #include <cstring>
 #include <random>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 std::int32_t A[15];
 std::int32_t B[15];
 char in[sizeof ".10.out"];
@@ -26,6 +32,15 @@ static void report_failure(int error)
     exit_status = 1;
 }
 
+// Network and quota-enforcing file systems may accept a write and report its
+// failure only when a descriptor of the file is closed. freopen's own close
+// of standard output drops that error, so a duplicate is closed to hear it.
+static bool file_system_keeps(std::FILE *stream)
+{
+    const int copy = dup(fileno(stream));
+    return copy >= 0 && close(copy) == 0;
+}
+
 // A full disk shows only when the buffered text is written out, so each file
 // is flushed and checked before standard output leaves it.
 static void finish_test_file()
@@ -33,7 +48,7 @@ static void finish_test_file()
     if (!file_is_open)
         return;
     errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !file_system_keeps(stdout))
         report_failure(errno);
 }
 
