@@ -10,6 +10,8 @@ std::int32_t reference_answer(std::int32_t n)
     return total > 9999 ? total - 1000 : total;
 }
 
+// The test number and the count, in the order in which the driver has them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void write_answer(std::int32_t k, std::int32_t n)
 {
     open_test_file(".%d.out", k);

@@ -18,7 +18,9 @@ std::int32_t B[15];
 char in[sizeof ".10.out"];
 
 // The C++ standard fixes this engine's sequence, unlike rand()'s, so the data
-// are the same on every platform. Default-constructed, its seed is 1.
+// are the same on every platform. Default-constructed, its seed is 1: the
+// predictable sequence is the point, and the constructor only stores the seed.
+// NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp,cert-err58-cpp)
 static std::minstd_rand source;
 
 static bool file_is_open = false;
@@ -28,7 +30,8 @@ static void report_failure(int error)
 {
     // Some C runtimes flag a failed write without setting errno.
     const char *reason = error != 0 ? std::strerror(error) : "write error";
-    std::fprintf(stderr, "gen: %s: %s\n", in, reason);
+    // A report that cannot be written has nowhere else to go; the status says it.
+    (void)std::fprintf(stderr, "gen: %s: %s\n", in, reason);
     exit_status = 1;
 }
 
@@ -55,7 +58,8 @@ static void finish_test_file()
 void open_test_file(const char *pattern, std::int32_t k)
 {
     finish_test_file();
-    std::snprintf(in, sizeof in, pattern, k);
+    // `in` holds the longest name, so nothing is ever cut.
+    (void)std::snprintf(in, sizeof in, pattern, k);
     file_is_open = std::freopen(in, "w", stdout) != nullptr;
     if (!file_is_open)
         report_failure(errno);

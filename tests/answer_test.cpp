@@ -21,6 +21,7 @@ void PrintTo(const AnswerCase &c, std::ostream *out)
 
 // Puts the rows at positions 1 to n and junk around them, which the answer
 // must not touch.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): A and B, as the problem orders them.
 std::int32_t answer_for(const std::vector<std::int32_t> &a, const std::vector<std::int32_t> &b)
 {
     const auto n = static_cast<std::int32_t>(a.size());

@@ -112,6 +112,19 @@ class TempFolder {
     fs::path path_;
 };
 
+// Replaces the forked child with `command`; it never returns.
+[[noreturn]] void exec_command(std::vector<std::string> command)
+{
+    std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
+    for (auto &word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    std::perror(argv[0]);
+    _exit(127);
+}
+
 struct Outcome {
     int status;
     std::string out;
@@ -127,10 +140,6 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
         command.push_back(emulator);
     command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (auto &word : command)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
 
     TempFolder console;
     const fs::path out = console.path() / "out";
@@ -143,9 +152,7 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
             dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
-        execv(argv[0], argv.data());
-        std::perror(argv[0]);
-        _exit(127);
+        exec_command(command);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
@@ -232,12 +239,12 @@ TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
             input.erase(0, end + line_end.size());
         }
         ASSERT_EQ(input, "") << "text after the last line end";
-        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines.size(), 3U);
         ASSERT_EQ(lines[0], "2");
         const std::vector<long> a = read_row(lines[1], 2);
         const std::vector<long> b = read_row(lines[2], 2);
-        ASSERT_EQ(a.size(), 2u) << lines[1];
-        ASSERT_EQ(b.size(), 2u) << lines[2];
+        ASSERT_EQ(a.size(), 2U) << lines[1];
+        ASSERT_EQ(b.size(), 2U) << lines[2];
         long total = 0;
         for (std::size_t j = 0; j < 2; ++j) {
             EXPECT_GE(a[j], 0);
@@ -314,13 +321,7 @@ class QuotaMount {
             const int err_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (err_fd < 0 || dup2(err_fd, 1) < 0 || dup2(err_fd, 2) < 0)
                 _exit(126);
-            std::vector<char *> argv;
-            for (auto &word : command)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            std::perror(argv[0]);
-            _exit(127);
+            exec_command(command);
         }
         for (int tries = 0; tries < 500 && !is_mounted(mount_point); ++tries) {
             if (waitpid(daemon_, nullptr, WNOHANG) != 0) {
@@ -454,13 +455,13 @@ int main(int argc, char **argv)
             on_windows = true;
         else if (!take("--program=", program) && !take("--emulator=", emulator) &&
                  !take("--quota-fs=", quota_fs)) {
-            std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
+            (void)std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
             return 2;
         }
     }
     // Listing the tests needs no program; running them does.
     if (program.empty() && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "e2e_test: --program=PATH is required\n");
+        (void)std::fprintf(stderr, "e2e_test: --program=PATH is required\n");
         return 2;
     }
     return RUN_ALL_TESTS();

@@ -38,9 +38,10 @@ std::string backing_path(const char *path)
     return backing + path;
 }
 
+// FUSE keeps a file handle as a 64-bit integer; here it holds an OpenFile *.
 OpenFile &open_file(const fuse_file_info *fi)
 {
-    return *reinterpret_cast<OpenFile *>(fi->fh);
+    return *reinterpret_cast<OpenFile *>(fi->fh); // NOLINT(performance-no-int-to-ptr)
 }
 
 int result(int status)
@@ -48,13 +49,13 @@ int result(int status)
     return status < 0 ? -errno : status;
 }
 
-int fs_getattr(const char *path, struct stat *st, fuse_file_info *)
+int fs_getattr(const char *path, struct stat *st, fuse_file_info * /*fi*/)
 {
     return result(lstat(backing_path(path).c_str(), st));
 }
 
-int fs_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_info *,
-               fuse_readdir_flags)
+int fs_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t /*offset*/,
+               fuse_file_info * /*fi*/, fuse_readdir_flags /*flags*/)
 {
     DIR *dir = opendir(backing_path(path).c_str());
     if (dir == nullptr)
@@ -107,12 +108,13 @@ int fs_open(const char *path, fuse_file_info *fi)
     return open_backing(path, fi->flags, 0, fi);
 }
 
-int fs_read(const char *, char *buffer, size_t size, off_t offset, fuse_file_info *fi)
+int fs_read(const char * /*path*/, char *buffer, size_t size, off_t offset, fuse_file_info *fi)
 {
     return result(static_cast<int>(pread(open_file(fi).fd, buffer, size, offset)));
 }
 
-int fs_write(const char *, const char *buffer, size_t size, off_t offset, fuse_file_info *fi)
+int fs_write(const char * /*path*/, const char *buffer, size_t size, off_t offset,
+             fuse_file_info *fi)
 {
     OpenFile &file = open_file(fi);
     if (file.fails_at_close) {
@@ -122,7 +124,7 @@ int fs_write(const char *, const char *buffer, size_t size, off_t offset, fuse_f
     return result(static_cast<int>(pwrite(file.fd, buffer, size, offset)));
 }
 
-int fs_flush(const char *, fuse_file_info *fi)
+int fs_flush(const char * /*path*/, fuse_file_info *fi)
 {
     OpenFile &file = open_file(fi);
     if (!file.holds_bytes)
@@ -131,7 +133,7 @@ int fs_flush(const char *, fuse_file_info *fi)
     return -EDQUOT;
 }
 
-int fs_release(const char *, fuse_file_info *fi)
+int fs_release(const char * /*path*/, fuse_file_info *fi)
 {
     close(open_file(fi).fd);
     delete &open_file(fi);
@@ -143,7 +145,7 @@ int fs_release(const char *, fuse_file_info *fi)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: quota_fs BACKING MOUNTPOINT [NAME ...]\n");
+        (void)std::fprintf(stderr, "usage: quota_fs BACKING MOUNTPOINT [NAME ...]\n");
         return 2;
     }
     backing = argv[1];
