@@ -390,7 +390,8 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
             GTEST_SKIP() << "Wine does not pass on errors that a file system reports at close";
         mount.emplace(folder.path(), mount_point.path(), failing_at_close);
         if (!mount->error().empty()) {
-            if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
+            const char *ci = std::getenv("CI");
+            if (ci != nullptr && std::string(ci) == "true")
                 FAIL() << mount->error();
             GTEST_SKIP() << mount->error();
         }
