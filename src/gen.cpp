@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
@@ -26,12 +27,12 @@ static std::minstd_rand source;
 static bool file_is_open = false;
 static int exit_status = 0;
 
-static void report_failure(int error)
+static void report_failure(const char *name, int error)
 {
     // Some C runtimes flag a failed write without setting errno.
     const char *reason = error != 0 ? std::strerror(error) : "write error";
     // A report that cannot be written has nowhere else to go; the status says it.
-    (void)std::fprintf(stderr, "gen: %s: %s\n", in, reason);
+    (void)std::fprintf(stderr, "gen: %s: %s\n", name, reason);
     exit_status = 1;
 }
 
@@ -44,15 +45,19 @@ static bool file_system_keeps(std::FILE *stream)
     return copy >= 0 && close(copy) == 0;
 }
 
-// A full disk shows only when the buffered text is written out, so each file
-// is flushed and checked before standard output leaves it.
+// A full disk shows only when the buffered text is written out, so the text
+// is flushed and checked before standard output leaves its file. On failure
+// errno holds the reason, or 0 where the runtime gave none.
+static bool written_out(std::FILE *stream)
+{
+    errno = 0;
+    return std::fflush(stream) == 0 && !std::ferror(stream) && file_system_keeps(stream);
+}
+
 static void finish_test_file()
 {
-    if (!file_is_open)
-        return;
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !file_system_keeps(stdout))
-        report_failure(errno);
+    if (file_is_open && !written_out(stdout))
+        report_failure(in, errno);
 }
 
 void open_test_file(const char *pattern, std::int32_t k)
@@ -62,7 +67,7 @@ void open_test_file(const char *pattern, std::int32_t k)
     (void)std::snprintf(in, sizeof in, pattern, k);
     file_is_open = std::freopen(in, "w", stdout) != nullptr;
     if (!file_is_open)
-        report_failure(errno);
+        report_failure(in, errno);
 }
 
 void print_number(const char *format, std::int32_t value)
@@ -91,8 +96,54 @@ void write_case(std::int32_t n)
     }
 }
 
-int main()
+#ifdef _WIN32
+#define GEN_HELP_OPTIONS "  -h, --help, /?  show this help and write no file\n"
+#define GEN_MORE "More in README.md, beside gen.exe.\n"
+#else
+#define GEN_HELP_OPTIONS "  -h, --help      show this help and write no file\n"
+#define GEN_MORE "More in the manual: man gen\n"
+#endif
+
+static const char usage[] =
+    "Usage: gen [--help | --version]\n"
+    "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
+    "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
+    "Files of those names are replaced; no other file is touched.\n"
+    "\n" GEN_HELP_OPTIONS "      --version   show the version and write no file\n"
+    "\n"
+    "Any other argument is ignored. Exit status: 0 when all ten files were\n"
+    "written, 1 when one could not be; each failure is reported on standard error.\n" GEN_MORE;
+
+static const char version[] =
+    "gen " GEN_VERSION "\n" GEN_COPYRIGHT "\n"
+    "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
+
+// The text that a command line asks for in place of the data, or null. The
+// first option that the program knows wins; any other argument is ignored.
+static const char *requested_text(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--help" || word == "-h")
+            return usage;
+#ifdef _WIN32
+        if (word == "/?")
+            return usage;
+#endif
+        if (word == "--version")
+            return version;
+    }
+    return nullptr;
+}
+
+int main(int argc, char **argv)
+{
+    if (const char *text = requested_text(argc, argv)) {
+        (void)std::fputs(text, stdout);
+        if (!written_out(stdout))
+            report_failure("standard output", errno);
+        return exit_status;
+    }
     for (std::int32_t k = 6; k <= 10; ++k) {
         open_test_file(".%d.in", k);
         const std::int32_t n = 2;

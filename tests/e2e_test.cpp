@@ -131,9 +131,14 @@ struct Outcome {
     std::string err;
 };
 
+// The console that the generator starts with: standard input from
+// /dev/null and output into files, or with some of that closed or full.
+enum class Console { ordinary, full_output, closed_input, closed_output, closed_both };
+
 // Runs the generator in `folder`; its console output goes to files kept
 // outside that folder.
-Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {})
+Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {},
+                      Console console = Console::ordinary)
 {
     std::vector<std::string> command;
     if (!emulator.empty())
@@ -141,23 +146,31 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
     command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
 
-    TempFolder console;
-    const fs::path out = console.path() / "out";
-    const fs::path err = console.path() / "err";
+    TempFolder console_files;
+    const fs::path out = console_files.path() / "out";
+    const fs::path err = console_files.path() / "err";
+    const fs::path out_target = console == Console::full_output ? "/dev/full" : out;
     const pid_t child = fork();
     if (child == 0) {
         const int in_fd = open("/dev/null", O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out_fd = open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
             dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
+        for (const int fd : {in_fd, out_fd, err_fd})
+            if (fd > 2)
+                close(fd);
+        if (console == Console::closed_input || console == Console::closed_both)
+            close(0);
+        if (console == Console::closed_output || console == Console::closed_both)
+            close(1);
         exec_command(command);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return {-1, "", "the generator did not exit normally"};
-    return {WEXITSTATUS(status), read_file(out), read_file(err)};
+    return {WEXITSTATUS(status), fs::exists(out) ? read_file(out) : "", read_file(err)};
 }
 
 class Generator : public testing::Test {
@@ -168,15 +181,6 @@ class Generator : public testing::Test {
 TEST_F(Generator, WritesExactlyTheTenFilesSilently)
 {
     const Outcome run = run_generator(folder.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(folder_contents(folder.path()), expected_files());
-}
-
-TEST_F(Generator, IgnoresArguments)
-{
-    const Outcome run = run_generator(folder.path(), {"--help", "3", ".11.in"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -211,6 +215,21 @@ TEST_F(Generator, ReplacesItsFilesAndLeavesOtherTestsAlone)
     EXPECT_EQ(folder_contents(folder.path()), expected);
 }
 
+// The lines of a text file, without their line ends; text after the last
+// line end is marked.
+std::vector<std::string> lines_of(std::string text)
+{
+    const std::string line_end = on_windows ? "\r\n" : "\n";
+    std::vector<std::string> lines;
+    for (std::size_t end; (end = text.find(line_end)) != std::string::npos;) {
+        lines.push_back(text.substr(0, end));
+        text.erase(0, end + line_end.size());
+    }
+    if (!text.empty())
+        lines.push_back(text + "<no line end>");
+    return lines;
+}
+
 // Reads a row of exactly n decimal numbers separated by single spaces.
 std::vector<long> read_row(const std::string &line, std::size_t n)
 {
@@ -229,16 +248,10 @@ std::vector<long> read_row(const std::string &line, std::size_t n)
 TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
 {
     ASSERT_EQ(run_generator(folder.path()).status, 0);
-    const std::string line_end = on_windows ? "\r\n" : "\n";
     for (int k = 6; k <= 10; ++k) {
         SCOPED_TRACE("test " + std::to_string(k));
-        std::string input = read_file(folder.path() / ("." + std::to_string(k) + ".in"));
-        std::vector<std::string> lines;
-        for (std::size_t end; (end = input.find(line_end)) != std::string::npos;) {
-            lines.push_back(input.substr(0, end));
-            input.erase(0, end + line_end.size());
-        }
-        ASSERT_EQ(input, "") << "text after the last line end";
+        const std::vector<std::string> lines =
+            lines_of(read_file(folder.path() / ("." + std::to_string(k) + ".in")));
         ASSERT_EQ(lines.size(), 3U);
         ASSERT_EQ(lines[0], "2");
         const std::vector<long> a = read_row(lines[1], 2);
@@ -258,6 +271,112 @@ TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
     }
 }
 
+// The Windows C runtime gives its own reasons and ends lines with CR LF.
+std::string expected_err_here(const std::string &linux_err)
+{
+    if (!on_windows)
+        return linux_err;
+    std::string err =
+        std::regex_replace(linux_err, std::regex("Is a directory"), "Permission denied");
+    err = std::regex_replace(err, std::regex("No space left on device"), "write error");
+    return text(err);
+}
+
+// What a command line and a console should give.
+enum class Answer {
+    data,            // the ten files, silently
+    help,            // the usage text, and no file
+    help_on_windows, // the usage text from gen.exe; elsewhere an ignored argument
+    version,         // the version, and no file
+    output_failure,  // a report that standard output failed, and no file
+};
+
+struct ArgumentCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    Answer answer;
+    Console console = Console::ordinary;
+};
+
+void PrintTo(const ArgumentCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+void expect_usage(const std::string &out)
+{
+    const std::vector<std::string> lines = lines_of(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Usage: gen [--help | --version]");
+    for (const char *needed : {".6.in", ".10.out", "--version", "Exit status"})
+        EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
+    if (on_windows) {
+        EXPECT_NE(out.find("/?"), std::string::npos) << out;
+    }
+    for (const std::string &line : lines)
+        EXPECT_LE(line.size(), 79U) << "too wide for a terminal: " << line;
+}
+
+class CommandLine : public testing::TestWithParam<ArgumentCase> {
+  protected:
+    TempFolder folder;
+};
+
+TEST_P(CommandLine, GivesWhatItAsksFor)
+{
+    Answer answer = GetParam().answer;
+    if (answer == Answer::help_on_windows)
+        answer = on_windows ? Answer::help : Answer::data;
+    const Outcome run = run_generator(folder.path(), GetParam().arguments, GetParam().console);
+
+    if (answer == Answer::data) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(folder_contents(folder.path()), expected_files());
+        return;
+    }
+    EXPECT_EQ(folder_contents(folder.path()), Files{}) << "an option must not write a file";
+    if (answer == Answer::output_failure) {
+        EXPECT_EQ(run.status, 1);
+        const std::string reason = GetParam().console == Console::full_output
+                                       ? "No space left on device"
+                                       : "Bad file descriptor";
+        EXPECT_EQ(run.err, expected_err_here("gen: standard output: " + reason + "\n"));
+        return;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    if (answer == Answer::help)
+        expect_usage(run.out);
+    else
+        EXPECT_EQ(lines_of(run.out).at(0), "gen " GEN_VERSION);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    testing::Values(
+        ArgumentCase{"Help", {"--help"}, Answer::help},
+        ArgumentCase{"ShortHelp", {"-h"}, Answer::help},
+        ArgumentCase{"WindowsHelp", {"/?"}, Answer::help_on_windows},
+        ArgumentCase{"Version", {"--version"}, Answer::version},
+        ArgumentCase{"HelpAfterOtherArguments", {"7", "x", "--help"}, Answer::help},
+        ArgumentCase{"FirstOptionWins", {"--version", "--help"}, Answer::version},
+        ArgumentCase{
+            "HelpIntoFullOutput", {"--help"}, Answer::output_failure, Console::full_output},
+        ArgumentCase{"VersionIntoClosedOutput",
+                     {"--version"},
+                     Answer::output_failure,
+                     Console::closed_output},
+        ArgumentCase{
+            "OtherArgumentsAreIgnored", {"7", "x", ".11.in", "--hlep", "-help"}, Answer::data},
+        // Nothing is read from or written to the console, so the program
+        // must not mistake a file that lands on descriptor 0 or 1 for it.
+        ArgumentCase{"InputClosed", {}, Answer::data, Console::closed_input},
+        ArgumentCase{"OutputClosed", {}, Answer::data, Console::closed_output},
+        ArgumentCase{"InputAndOutputClosed", {}, Answer::data, Console::closed_both}),
+    [](const testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
+
 enum class Fault { folder, full_disk, quota_at_close };
 
 // Where the generator writes: a plain folder, or a mount of quota_fs, which
@@ -274,17 +393,6 @@ struct FaultCase {
 void PrintTo(const FaultCase &c, std::ostream *out)
 {
     *out << c.name;
-}
-
-// The Windows C runtime gives its own reasons and ends lines with CR LF.
-std::string expected_err_here(const std::string &linux_err)
-{
-    if (!on_windows)
-        return linux_err;
-    std::string err =
-        std::regex_replace(linux_err, std::regex("Is a directory"), "Permission denied");
-    err = std::regex_replace(err, std::regex("No space left on device"), "write error");
-    return text(err);
 }
 
 bool is_mounted(const fs::path &folder)
