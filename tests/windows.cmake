@@ -43,3 +43,8 @@ gtest_discover_tests(e2e_test
 add_test(NAME windows.imports_only_system_dlls
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gen}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
+
+add_test(NAME windows.version_resource
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=${windows_gen} -DVERSION=${PROJECT_VERSION}
+          -DDESCRIPTION=${PROJECT_DESCRIPTION} -DCOPYRIGHT=${GEN_COPYRIGHT}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_version_resource.cmake)
