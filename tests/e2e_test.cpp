@@ -103,7 +103,15 @@ class TempFolder {
             throw std::runtime_error("cannot make a temporary folder");
         path_ = pattern;
     }
-    ~TempFolder() { fs::remove_all(path_); }
+    // A folder left behind is reported, not thrown from a destructor.
+    ~TempFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path_, error);
+        if (error)
+            (void)std::fprintf(stderr, "e2e_test: cannot remove %s: %s\n", path_.c_str(),
+                               error.message().c_str());
+    }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
     const fs::path &path() const { return path_; }
@@ -423,9 +431,13 @@ class QuotaMount {
         std::vector<std::string> command = {quota_fs, backing.string(), mount_point.string()};
         command.insert(command.end(), failing_names.begin(), failing_names.end());
         const fs::path log = log_folder_.path() / "err";
+        const pid_t parent = getpid();
         daemon_ = fork();
         if (daemon_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Should the parent have died before the death signal was set,
+            // nothing would ever unmount the file system.
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+                _exit(125);
             const int err_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (err_fd < 0 || dup2(err_fd, 1) < 0 || dup2(err_fd, 2) < 0)
                 _exit(126);
@@ -466,6 +478,49 @@ class QuotaMount {
     std::string error_;
 };
 
+// Records why quota_fs is missing: a skip, or a failure under CI=true, where
+// every test must run. The caller then returns.
+void skip_unmounted(const QuotaMount &mount)
+{
+    const char *ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+        FAIL() << mount.error();
+    GTEST_SKIP() << mount.error();
+}
+
+// The close-time cases below rely on quota_fs failing a file at close and
+// not at write: a failed write is reported by the same message, so they
+// would go on passing without testing the close.
+TEST(QuotaFileSystem, FailsTheNamedFilesAtCloseNotAtWrite)
+{
+    if (!emulator.empty())
+        GTEST_SKIP()
+            << "quota_fs is the same whatever runs the generator: checked by the native run";
+    TempFolder backing;
+    TempFolder mount_point;
+    QuotaMount mount(backing.path(), mount_point.path(), {"failing"});
+    if (!mount.error().empty())
+        return skip_unmounted(mount);
+
+    for (const std::string name : {"failing", "kept"}) {
+        SCOPED_TRACE(name);
+        const int fd =
+            open((mount_point.path() / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(write(fd, "text", 4), 4) << std::strerror(errno);
+        const int closed = close(fd);
+        const int error = errno;
+        if (name == "failing") {
+            EXPECT_EQ(closed, -1);
+            EXPECT_EQ(error, EDQUOT) << std::strerror(error);
+        } else {
+            EXPECT_EQ(closed, 0) << std::strerror(error);
+        }
+    }
+    EXPECT_EQ(read_file(backing.path() / "kept"), "text");
+    EXPECT_EQ(read_file(backing.path() / "failing"), "");
+}
+
 class FailedFile : public testing::TestWithParam<FaultCase> {
   protected:
     TempFolder folder;
@@ -497,12 +552,8 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
         if (on_windows)
             GTEST_SKIP() << "Wine does not pass on errors that a file system reports at close";
         mount.emplace(folder.path(), mount_point.path(), failing_at_close);
-        if (!mount->error().empty()) {
-            const char *ci = std::getenv("CI");
-            if (ci != nullptr && std::string(ci) == "true")
-                FAIL() << mount->error();
-            GTEST_SKIP() << mount->error();
-        }
+        if (!mount->error().empty())
+            return skip_unmounted(*mount);
     }
 
     const Outcome run = run_generator(mount ? mount_point.path() : folder.path());

@@ -33,18 +33,22 @@ file(CHMOD ${wine} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ G
 # The prefix is made once, before the tests, so that Wine's messages on
 # making it do not reach a test's standard error.
 add_test(NAME windows.wine_prefix COMMAND ${wine} wineboot --init)
-set_tests_properties(windows.wine_prefix PROPERTIES FIXTURES_SETUP wine)
+# A new prefix takes some seconds; on a slow machine, a minute or more.
+set_tests_properties(windows.wine_prefix PROPERTIES FIXTURES_SETUP wine LABELS windows TIMEOUT 300)
 
 gtest_discover_tests(e2e_test
   TEST_PREFIX windows.
   EXTRA_ARGS --program=${windows_gen} --emulator=${wine} --platform=windows
-  PROPERTIES FIXTURES_REQUIRED wine)
+  PROPERTIES FIXTURES_REQUIRED wine LABELS windows TIMEOUT 60)
 
 add_test(NAME windows.imports_only_system_dlls
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gen}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
+set_tests_properties(windows.imports_only_system_dlls PROPERTIES LABELS windows TIMEOUT 30)
 
 add_test(NAME windows.version_resource
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=${windows_gen} -DVERSION=${PROJECT_VERSION}
           -DDESCRIPTION=${PROJECT_DESCRIPTION} -DCOPYRIGHT=${GEN_COPYRIGHT}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_version_resource.cmake)
+set_tests_properties(windows.version_resource PROPERTIES LABELS windows TIMEOUT 30)
+include(packages.cmake)
