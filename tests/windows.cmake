@@ -3,21 +3,8 @@
 find_program(WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 
-include(ExternalProject)
-set(windows_dir ${CMAKE_BINARY_DIR}/windows)
-set(windows_gen ${windows_dir}/gen.exe)
-ExternalProject_Add(gen_windows
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${windows_dir}
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-    -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-    -DBUILD_TESTING=OFF
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${windows_gen}
-  INSTALL_COMMAND "")
-add_dependencies(e2e_test gen_windows)
+include(cross_build.cmake)
+gen_cross_build(windows mingw-w64-x86_64.cmake gen.exe)
 
 # Wine in a prefix of the build's own, without its first-start dialogs.
 set(wine ${CMAKE_BINARY_DIR}/wine)
