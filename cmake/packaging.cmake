@@ -1,8 +1,10 @@
 # Release packages, made by CPack from the install rules:
-#   gen-VERSION-linux-x86_64.tar.gz  (TGZ) and gen_VERSION_amd64.deb (DEB) on Linux,
+#   gen-VERSION-linux-MACHINE.tar.gz (TGZ) and gen_VERSION_ARCH.deb (DEB) on
+#     Linux, for x86_64 (amd64) and, cross-built, aarch64 (arm64);
 #   gen-VERSION-windows-x86_64.zip   (ZIP) from the MinGW-w64 cross build.
 # scripts/package builds them all. The archives hold the ordinary install; the
-# .deb follows Debian's layout, with a gzipped manual and a copyright file.
+# .deb follows Debian's layout, with a gzipped manual, a copyright file,
+# Debian's changelog and lintian's overrides.
 
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" gen_processor)
 if(gen_processor MATCHES "^(amd64|x86_64|x64)$")
@@ -46,10 +48,31 @@ else()
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           RENAME copyright COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME gen COMPONENT debian EXCLUDE_FROM_ALL)
 
   set(GEN_PACKAGE_MAINTAINER "The gen authors <gen@invalid>" CACHE STRING
       "The Maintainer field of the .deb")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GEN_PACKAGE_MAINTAINER}")
+
+  # Debian's changelog, from CHANGELOG.md. The version has no Debian
+  # revision, so the package is native and the file is changelog.gz.
+  add_custom_command(OUTPUT changelog.gz
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/debian-changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            ${GEN_PACKAGE_MAINTAINER} changelog
+    COMMAND ${GZIP} -9 -n -f changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian-changelog
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+
+  # CPack would take the build machine's architecture, also for a cross build.
+  set(debian_architecture_x86_64 amd64)
+  set(debian_architecture_aarch64 arm64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture_${gen_processor}})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

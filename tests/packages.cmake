@@ -7,14 +7,24 @@ add_test(NAME packages.package COMMAND ${check_packages} ${CMAKE_BINARY_DIR} pac
 set_tests_properties(packages.package PROPERTIES
   FIXTURES_SETUP packages LABELS packages TIMEOUT 1200 SKIP_RETURN_CODE 77)
 
-set(package_checks
-  reproducible sums
-  tarball_files tarball_static tarball_no_build_path tarball_e2e tarball_chroot tarball_manual
-  deb_fields deb_files deb_copyright deb_manual deb_e2e
-  zip_files zip_imports zip_no_build_path zip_e2e)
-foreach(check IN LISTS package_checks)
-  add_test(NAME packages.${check} COMMAND ${check_packages} ${CMAKE_BINARY_DIR} ${check})
-  # The slowest runs the end-to-end tests under Wine.
-  set_tests_properties(packages.${check} PROPERTIES
-    FIXTURES_REQUIRED "packages;wine" LABELS packages TIMEOUT 180 SKIP_RETURN_CODE 77)
+# add_package_checks(PREFIX ARGS CHECK...): one test PREFIX.CHECK for each
+# check, run as `check_packages BUILD CHECK ARGS`.
+function(add_package_checks prefix args)
+  foreach(check IN LISTS ARGN)
+    add_test(NAME ${prefix}.${check}
+             COMMAND ${check_packages} ${CMAKE_BINARY_DIR} ${check} ${args})
+    # The slowest package the tree again, or run the end-to-end tests under
+    # Wine or QEMU.
+    set_tests_properties(${prefix}.${check} PROPERTIES
+      FIXTURES_REQUIRED "packages;wine" LABELS packages TIMEOUT 180 SKIP_RETURN_CODE 77)
+  endforeach()
+endfunction()
+
+add_package_checks(packages "" reproducible sums export zip_files zip_imports zip_no_build_path zip_e2e)
+foreach(machine IN ITEMS x86_64 aarch64)
+  add_package_checks(packages.${machine} ${machine}
+    tarball_files tarball_static tarball_no_build_path tarball_e2e tarball_manual
+    deb_fields deb_files deb_copyright deb_manual deb_static deb_e2e deb_lintian)
 endforeach()
+# An empty root holds no emulator, so only this machine's program runs there.
+add_package_checks(packages.x86_64 x86_64 tarball_chroot)
