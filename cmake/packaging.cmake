@@ -52,8 +52,13 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME gen COMPONENT debian EXCLUDE_FROM_ALL)
 
-  set(GEN_PACKAGE_MAINTAINER "The gen authors <gen@invalid>" CACHE STRING
-      "The Maintainer field of the .deb")
+  # A placeholder until a release sets it, here or in the environment of
+  # scripts/package, whose workflow presets take no -D.
+  set(gen_maintainer "The gen authors <gen@invalid>")
+  if(DEFINED ENV{GEN_PACKAGE_MAINTAINER})
+    set(gen_maintainer "$ENV{GEN_PACKAGE_MAINTAINER}")
+  endif()
+  set(GEN_PACKAGE_MAINTAINER "${gen_maintainer}" CACHE STRING "The Maintainer field of the .deb")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GEN_PACKAGE_MAINTAINER}")
 
   # Debian's changelog, from CHANGELOG.md. The version has no Debian
