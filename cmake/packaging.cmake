@@ -13,7 +13,7 @@ endif()
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" gen_system)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VENDOR "The gen authors")
+set(CPACK_PACKAGE_VENDOR "${GEN_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of grading data for an automatic judge")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "gen writes the grading data of one programming problem: five test cases,\n"
@@ -54,7 +54,7 @@ else()
 
   # A placeholder until a release sets it, here or in the environment of
   # scripts/package, whose workflow presets take no -D.
-  set(gen_maintainer "The gen authors <gen@invalid>")
+  set(gen_maintainer "${GEN_AUTHORS} <gen@invalid>")
   if(DEFINED ENV{GEN_PACKAGE_MAINTAINER})
     set(gen_maintainer "$ENV{GEN_PACKAGE_MAINTAINER}")
   endif()

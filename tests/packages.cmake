@@ -13,8 +13,8 @@ function(add_package_checks prefix args)
   foreach(check IN LISTS ARGN)
     add_test(NAME ${prefix}.${check}
              COMMAND ${check_packages} ${CMAKE_BINARY_DIR} ${check} ${args})
-    # The slowest package the tree again, or run the end-to-end tests under
-    # Wine or QEMU.
+    # The slowest checks package the tree again, or run the end-to-end tests
+    # under Wine or QEMU.
     set_tests_properties(${prefix}.${check} PROPERTIES
       FIXTURES_REQUIRED "packages;wine" LABELS packages TIMEOUT 180 SKIP_RETURN_CODE 77)
   endforeach()

@@ -2,9 +2,7 @@
 # with Debian's cross compiler and run by the same end-to-end tests under
 # QEMU's user mode.
 set(machine ${GEN_TEST_MACHINE})
-set(elf_machine_aarch64 "AArch64")
-set(elf_machine_s390x "IBM S/390")
-if(NOT DEFINED elf_machine_${machine})
+if(NOT machine MATCHES "^(aarch64|s390x)$")
   message(FATAL_ERROR "GEN_TEST_MACHINE: ${machine} is none of aarch64 and s390x")
 endif()
 find_program(QEMU_${machine} qemu-${machine} REQUIRED)
@@ -22,7 +20,7 @@ gtest_discover_tests(e2e_test
 # What runs under QEMU must be the other machine's program, not this one's.
 add_test(NAME ${machine}.static_program_for_the_machine
   COMMAND ${CMAKE_COMMAND} -DREADELF=${READELF} -DPROGRAM=${${machine}_gen}
-          "-DMACHINE=${elf_machine_${machine}}"
+          -DMACHINE=${machine}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_static_elf.cmake)
 set_tests_properties(${machine}.static_program_for_the_machine PROPERTIES
   LABELS ${machine} TIMEOUT 30)
