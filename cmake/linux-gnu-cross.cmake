@@ -3,17 +3,17 @@
 # CMAKE_SYSTEM_PROCESSOR. Programs run here under QEMU's user mode (package
 # qemu-user), which the tests use as their emulator.
 set(CMAKE_SYSTEM_NAME Linux)
-set(gen_cross_triple ${CMAKE_SYSTEM_PROCESSOR}-linux-gnu)
+set(gradegen_cross_triple ${CMAKE_SYSTEM_PROCESSOR}-linux-gnu)
 
-set(CMAKE_C_COMPILER ${gen_cross_triple}-gcc)
-set(CMAKE_CXX_COMPILER ${gen_cross_triple}-g++)
+set(CMAKE_C_COMPILER ${gradegen_cross_triple}-gcc)
+set(CMAKE_CXX_COMPILER ${gradegen_cross_triple}-g++)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${gen_cross_triple})
+set(CMAKE_FIND_ROOT_PATH /usr/${gradegen_cross_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-find_program(GEN_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR})
-if(GEN_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${GEN_QEMU})
+find_program(GRADEGEN_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR})
+if(GRADEGEN_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${GRADEGEN_QEMU})
 endif()

@@ -1,6 +1,6 @@
 // The problem's reference solution: the sum of A[j]*B[j], less 1000 when the
 // sum is greater than 9999.
-#include "gen.h"
+#include "gradegen.h"
 
 std::int32_t reference_answer(std::int32_t n)
 {

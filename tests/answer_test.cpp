@@ -1,4 +1,4 @@
-#include "gen.h"
+#include "gradegen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-# Fails unless PROGRAM (gen.exe) carries a version resource whose fields
+# Fails unless PROGRAM (gradegen.exe) carries a version resource whose fields
 # name VERSION, as Explorer shows them under the program's Properties.
 cmake_minimum_required(VERSION 3.25)
 # Only plain words: a bracket would make CMake read the list wrongly.
 file(STRINGS ${PROGRAM} words ENCODING UTF-16LE REGEX "^[A-Za-z0-9 ().,-]+$")
 set(expected
-  "FileVersion=${VERSION}" "ProductVersion=${VERSION}" "ProductName=gen"
-  "OriginalFilename=gen.exe" "FileDescription=${DESCRIPTION}" "LegalCopyright=${COPYRIGHT}")
+  "FileVersion=${VERSION}" "ProductVersion=${VERSION}" "ProductName=gradegen"
+  "OriginalFilename=gradegen.exe" "FileDescription=${DESCRIPTION}" "LegalCopyright=${COPYRIGHT}")
 foreach(field_value IN LISTS expected)
   string(REGEX MATCH "^[^=]+" field "${field_value}")
   string(REGEX REPLACE "^[^=]+=" "" value "${field_value}")

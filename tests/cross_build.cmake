@@ -1,11 +1,11 @@
-# gen_cross_build(NAME TOOLCHAIN PROGRAM [CMAKE_ARG...]): builds gen with the
+# gradegen_cross_build(NAME TOOLCHAIN PROGRAM [CMAKE_ARG...]): builds gradegen with the
 # toolchain file cmake/TOOLCHAIN into the build folder NAME before e2e_test,
-# and sets NAME_gen to the path of the program, named PROGRAM there.
+# and sets NAME_gradegen to the path of the program, named PROGRAM there.
 include(ExternalProject)
-function(gen_cross_build name toolchain program_name)
+function(gradegen_cross_build name toolchain program_name)
   set(dir ${CMAKE_BINARY_DIR}/${name})
   set(program ${dir}/${program_name})
-  ExternalProject_Add(gen_${name}
+  ExternalProject_Add(gradegen_${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${dir}
     CMAKE_ARGS
@@ -17,6 +17,6 @@ function(gen_cross_build name toolchain program_name)
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${program}
     INSTALL_COMMAND "")
-  add_dependencies(e2e_test gen_${name})
-  set(${name}_gen ${program} PARENT_SCOPE)
+  add_dependencies(e2e_test gradegen_${name})
+  set(${name}_gradegen ${program} PARENT_SCOPE)
 endfunction()

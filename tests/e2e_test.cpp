@@ -98,7 +98,7 @@ class TempFolder {
   public:
     TempFolder()
     {
-        std::string pattern = (fs::temp_directory_path() / "gen-test-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "gradegen-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder");
         path_ = pattern;
@@ -294,7 +294,7 @@ std::string expected_err_here(const std::string &linux_err)
 enum class Answer {
     data,            // the ten files, silently
     help,            // the usage text, and no file
-    help_on_windows, // the usage text from gen.exe; elsewhere an ignored argument
+    help_on_windows, // the usage text from gradegen.exe; elsewhere an ignored argument
     version,         // the version, and no file
     output_failure,  // a report that standard output failed, and no file
 };
@@ -315,7 +315,7 @@ void expect_usage(const std::string &out)
 {
     const std::vector<std::string> lines = lines_of(out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Usage: gen [--help | --version]");
+    EXPECT_EQ(lines[0], "Usage: gradegen [--help | --version]");
     for (const char *needed : {".6.in", ".10.out", "--version", "Exit status"})
         EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
     if (on_windows) {
@@ -350,7 +350,7 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
         const std::string reason = GetParam().console == Console::full_output
                                        ? "No space left on device"
                                        : "Bad file descriptor";
-        EXPECT_EQ(run.err, expected_err_here("gen: standard output: " + reason + "\n"));
+        EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: " + reason + "\n"));
         return;
     }
     EXPECT_EQ(run.status, 0);
@@ -358,7 +358,7 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
     if (answer == Answer::help)
         expect_usage(run.out);
     else
-        EXPECT_EQ(lines_of(run.out).at(0), "gen " GEN_VERSION);
+        EXPECT_EQ(lines_of(run.out).at(0), "gradegen " GRADEGEN_VERSION);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -568,31 +568,31 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FailedFile,
     testing::Values(FaultCase{"InputNameTakenByFolder",
                               {{".7.in", Fault::folder}},
-                              "gen: .7.in: Is a directory\n"},
+                              "gradegen: .7.in: Is a directory\n"},
                     FaultCase{"OutputNameTakenByFolder",
                               {{".6.out", Fault::folder}},
-                              "gen: .6.out: Is a directory\n"},
+                              "gradegen: .6.out: Is a directory\n"},
                     FaultCase{"FullDiskOnInput",
                               {{".7.in", Fault::full_disk}},
-                              "gen: .7.in: No space left on device\n"},
+                              "gradegen: .7.in: No space left on device\n"},
                     FaultCase{"FullDiskOnLastFile",
                               {{".10.out", Fault::full_disk}},
-                              "gen: .10.out: No space left on device\n"},
+                              "gradegen: .10.out: No space left on device\n"},
                     FaultCase{"SeveralFiles",
                               {{".6.in", Fault::full_disk},
                                {".8.out", Fault::folder},
                                {".10.in", Fault::folder}},
-                              "gen: .6.in: No space left on device\n"
-                              "gen: .8.out: Is a directory\n"
-                              "gen: .10.in: Is a directory\n"},
+                              "gradegen: .6.in: No space left on device\n"
+                              "gradegen: .8.out: Is a directory\n"
+                              "gradegen: .10.in: Is a directory\n"},
                     // Errors that come back only from close(), as on NFS over quota.
                     FaultCase{"QuotaAtCloseOnFirstMiddleAndLastFile",
                               {{".6.in", Fault::quota_at_close},
                                {".8.out", Fault::quota_at_close},
                                {".10.out", Fault::quota_at_close}},
-                              "gen: .6.in: Disk quota exceeded\n"
-                              "gen: .8.out: Disk quota exceeded\n"
-                              "gen: .10.out: Disk quota exceeded\n",
+                              "gradegen: .6.in: Disk quota exceeded\n"
+                              "gradegen: .8.out: Disk quota exceeded\n"
+                              "gradegen: .10.out: Disk quota exceeded\n",
                               FileSystem::quota_fs},
                     // The extra close must not report a file that was written.
                     FaultCase{"NoFaultOnQuotaFileSystem", {}, "", FileSystem::quota_fs}),

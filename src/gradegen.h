@@ -1,4 +1,4 @@
-// Shared between the driver (gen.cpp) and the reference answer (answer.cpp).
+// Shared between the driver (gradegen.cpp) and the reference answer (answer.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// gen: writes the grading data of tests 6 to 10 into the working directory,
+// gradegen: writes the grading data of tests 6 to 10 into the working directory,
 // each test as an input file .k.in and an expected-output file .k.out.
-#include "gen.h"
+#include "gradegen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +32,7 @@ static void report_failure(const char *name, int error)
     // Some C runtimes flag a failed write without setting errno.
     const char *reason = error != 0 ? std::strerror(error) : "write error";
     // A report that cannot be written has nowhere else to go; the status says it.
-    (void)std::fprintf(stderr, "gen: %s: %s\n", name, reason);
+    (void)std::fprintf(stderr, "gradegen: %s: %s\n", name, reason);
     exit_status = 1;
 }
 
@@ -97,25 +97,25 @@ void write_case(std::int32_t n)
 }
 
 #ifdef _WIN32
-#define GEN_HELP_OPTIONS "  -h, --help, /?  show this help and write no file\n"
-#define GEN_MORE "More in README.md, beside gen.exe.\n"
+#define GRADEGEN_HELP_OPTIONS "  -h, --help, /?  show this help and write no file\n"
+#define GRADEGEN_MORE "More in README.md, beside gradegen.exe.\n"
 #else
-#define GEN_HELP_OPTIONS "  -h, --help      show this help and write no file\n"
-#define GEN_MORE "More in the manual: man gen\n"
+#define GRADEGEN_HELP_OPTIONS "  -h, --help      show this help and write no file\n"
+#define GRADEGEN_MORE "More in the manual: man gradegen\n"
 #endif
 
 static const char usage[] =
-    "Usage: gen [--help | --version]\n"
+    "Usage: gradegen [--help | --version]\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; no other file is touched.\n"
-    "\n" GEN_HELP_OPTIONS "      --version   show the version and write no file\n"
+    "\n" GRADEGEN_HELP_OPTIONS "      --version   show the version and write no file\n"
     "\n"
     "Any other argument is ignored. Exit status: 0 when all ten files were\n"
-    "written, 1 when one could not be; each failure is reported on standard error.\n" GEN_MORE;
+    "written, 1 when one could not be; each failure is reported on standard error.\n" GRADEGEN_MORE;
 
 static const char version[] =
-    "gen " GEN_VERSION "\n" GEN_COPYRIGHT "\n"
+    "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
     "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
 
 // The text that a command line asks for in place of the data, or null. The
