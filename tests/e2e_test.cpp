@@ -176,9 +176,20 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
         exec_command(command);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return {-1, "", "the generator did not exit normally"};
-    return {WEXITSTATUS(status), fs::exists(out) ? read_file(out) : "", read_file(err)};
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return {-1, "", "the generator could not be run"};
+    const std::string out_text = fs::exists(out) ? read_file(out) : "";
+    if (WIFSIGNALED(status))
+        return {-1, out_text,
+                read_file(err) + "<killed by signal " + std::to_string(WTERMSIG(status)) + ">"};
+    return {WEXITSTATUS(status), out_text, read_file(err)};
+}
+
+// What a run showed, for the report of any check that fails after it.
+std::string describe(const std::string &which, const Outcome &run)
+{
+    return which + " exited with " + std::to_string(run.status) + "\nstandard output:\n" + run.out +
+           "\nstandard error:\n" + run.err;
 }
 
 class Generator : public testing::Test {
@@ -189,6 +200,7 @@ class Generator : public testing::Test {
 TEST_F(Generator, WritesExactlyTheTenFilesSilently)
 {
     const Outcome run = run_generator(folder.path());
+    SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -198,8 +210,12 @@ TEST_F(Generator, WritesExactlyTheTenFilesSilently)
 TEST_F(Generator, TwoRunsAreByteIdentical)
 {
     TempFolder second;
-    ASSERT_EQ(run_generator(folder.path()).status, 0);
-    ASSERT_EQ(run_generator(second.path()).status, 0);
+    const Outcome first = run_generator(folder.path());
+    SCOPED_TRACE(describe("the first run", first));
+    const Outcome again = run_generator(second.path());
+    SCOPED_TRACE(describe("the second run", again));
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(again.status, 0);
     EXPECT_EQ(folder_contents(folder.path()), folder_contents(second.path()));
 }
 
@@ -216,7 +232,9 @@ TEST_F(Generator, ReplacesItsFilesAndLeavesOtherTestsAlone)
     for (const auto &[name, content] : others)
         write_file(folder.path() / name, content);
 
-    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const Outcome run = run_generator(folder.path());
+    SCOPED_TRACE(describe("the run", run));
+    ASSERT_EQ(run.status, 0);
 
     Files expected = expected_files();
     expected.insert(others.begin(), others.end());
@@ -255,7 +273,9 @@ std::vector<long> read_row(const std::string &line, std::size_t n)
 // and the output file holds the problem's answer for it.
 TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
 {
-    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const Outcome run = run_generator(folder.path());
+    SCOPED_TRACE(describe("the run", run));
+    ASSERT_EQ(run.status, 0);
     for (int k = 6; k <= 10; ++k) {
         SCOPED_TRACE("test " + std::to_string(k));
         const std::vector<std::string> lines =
@@ -336,6 +356,7 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
     if (answer == Answer::help_on_windows)
         answer = on_windows ? Answer::help : Answer::data;
     const Outcome run = run_generator(folder.path(), GetParam().arguments, GetParam().console);
+    SCOPED_TRACE(describe("the run", run));
 
     if (answer == Answer::data) {
         EXPECT_EQ(run.status, 0);
@@ -557,6 +578,7 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
     }
 
     const Outcome run = run_generator(mount ? mount_point.path() : folder.path());
+    SCOPED_TRACE(describe("the run", run));
     mount.reset();
     EXPECT_EQ(run.status, GetParam().expected_err.empty() ? 0 : 1);
     EXPECT_EQ(run.out, "");
