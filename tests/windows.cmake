@@ -58,9 +58,16 @@ fi </dev/null >"$log" 2>&1
 [ "$status" = 0 ] || cat "$log"
 exit "$status"
 ]] @ONLY)
+# A Wine process that was still starting when its server went stays behind,
+# waiting: whatever runs with this prefix is ended too.
 file(CONFIGURE OUTPUT ${wine_dir}/stop CONTENT [[#!/bin/sh
 '@wine_env@' '@WINESERVER@' -k
-'@wine_env@' '@WINESERVER@' -w && rm -rf '@wine_dir@/tmp'
+'@wine_env@' '@WINESERVER@' -w || exit 1
+for environment in $(grep -l -s -x -F -z "WINEPREFIX=@wine_dir@/prefix" /proc/[0-9]*/environ); do
+    pid=${environment#/proc/}
+    kill -KILL "${pid%/environ}" 2>/dev/null
+done
+rm -rf '@wine_dir@/tmp'
 ]] @ONLY)
 file(CHMOD ${wine_env} ${wine} ${wine_dir}/start ${wine_dir}/stop
      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
