@@ -20,12 +20,14 @@ function(add_package_checks prefix args)
   endforeach()
 endfunction()
 
-add_package_checks(packages "" reproducible another_packager sums export zip_files zip_imports zip_no_build_path zip_e2e)
+add_package_checks(packages "" reproducible reprotest another_packager sums export zip_files zip_imports zip_no_build_path zip_e2e)
 foreach(machine IN ITEMS x86_64 aarch64)
   add_package_checks(packages.${machine} ${machine}
     tarball_files tarball_static tarball_no_build_path tarball_e2e tarball_manual
-    deb_fields deb_files deb_not_in_debian deb_install deb_copyright deb_manual deb_static deb_e2e
+    deb_fields deb_installed_size deb_files deb_not_in_debian deb_install deb_copyright deb_manual deb_static deb_e2e
     deb_lintian)
 endforeach()
 # An empty root holds no emulator, so only this machine's program runs there.
 add_package_checks(packages.x86_64 x86_64 tarball_chroot)
+# reprotest packages the tree twice more, through FUSE and faketime.
+set_tests_properties(packages.reprotest PROPERTIES TIMEOUT 900)
