@@ -432,6 +432,21 @@ bool is_mounted(const fs::path &folder)
            stat(folder.parent_path().c_str(), &outside) == 0 && inside.st_dev != outside.st_dev;
 }
 
+// Why quota_fs cannot be mounted here, or nothing when it can.
+std::string why_quota_fs_cannot_mount()
+{
+    if (quota_fs.empty())
+        return "the tests were built without libfuse3, so there is no quota_fs";
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+        const int error = errno;
+        const std::string reason = "/dev/fuse: " + std::string(std::strerror(error));
+        // Debian opens /dev/fuse to root alone.
+        return error == EACCES || error == EPERM ? "mounting quota_fs needs root (" + reason + ")"
+                                                 : reason;
+    }
+    return "";
+}
+
 // quota_fs mounted on `mount_point` over `backing` for as long as the object
 // lives; it is unmounted whatever the test's outcome. Should the test process
 // die, the kernel sends quota_fs SIGTERM, on which it unmounts itself.
@@ -441,14 +456,9 @@ class QuotaMount {
                const std::vector<std::string> &failing_names)
         : mount_point_(mount_point)
     {
-        if (quota_fs.empty()) {
-            error_ = "the tests were built without libfuse3, so there is no quota_fs";
+        error_ = why_quota_fs_cannot_mount();
+        if (!error_.empty())
             return;
-        }
-        if (access("/dev/fuse", R_OK | W_OK) != 0) {
-            error_ = "/dev/fuse: " + std::string(std::strerror(errno));
-            return;
-        }
         std::vector<std::string> command = {quota_fs, backing.string(), mount_point.string()};
         command.insert(command.end(), failing_names.begin(), failing_names.end());
         const fs::path log = log_folder_.path() / "err";
@@ -501,12 +511,12 @@ class QuotaMount {
 
 // Records why quota_fs is missing: a skip, or a failure under CI=true, where
 // every test must run. The caller then returns.
-void skip_unmounted(const QuotaMount &mount)
+void skip_unmounted(const std::string &why)
 {
     const char *ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true")
-        FAIL() << mount.error();
-    GTEST_SKIP() << mount.error();
+        FAIL() << why;
+    GTEST_SKIP() << why;
 }
 
 // The close-time cases below rely on quota_fs failing a file at close and
@@ -514,14 +524,19 @@ void skip_unmounted(const QuotaMount &mount)
 // would go on passing without testing the close.
 TEST(QuotaFileSystem, FailsTheNamedFilesAtCloseNotAtWrite)
 {
-    if (!emulator.empty())
+    // The native run of the same tests, by the same user, mounts it.
+    if (!emulator.empty()) {
+        const std::string why = why_quota_fs_cannot_mount();
+        if (!why.empty())
+            return skip_unmounted(why);
         GTEST_SKIP()
             << "quota_fs is the same whatever runs the generator: checked by the native run";
+    }
     TempFolder backing;
     TempFolder mount_point;
     QuotaMount mount(backing.path(), mount_point.path(), {"failing"});
     if (!mount.error().empty())
-        return skip_unmounted(mount);
+        return skip_unmounted(mount.error());
 
     for (const std::string name : {"failing", "kept"}) {
         SCOPED_TRACE(name);
@@ -574,7 +589,7 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
             GTEST_SKIP() << "Wine does not pass on errors that a file system reports at close";
         mount.emplace(folder.path(), mount_point.path(), failing_at_close);
         if (!mount->error().empty())
-            return skip_unmounted(*mount);
+            return skip_unmounted(mount->error());
     }
 
     const Outcome run = run_generator(mount ? mount_point.path() : folder.path());

@@ -11,67 +11,20 @@ find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 include(cross_build.cmake)
 gradegen_cross_build(windows mingw-w64-x86_64.cmake gradegen.exe)
 
-# Wine runs in a setting of the build's own, under BUILD/wine: its prefix,
-# and the HOME, XDG folders and TMPDIR that Wine writes to, so that nothing
-# of it lands in the user's. `wine/env COMMAND` runs a command in that
-# setting, and `wine/run PROGRAM` runs a Windows program there. Wine's
-# first-start dialogs and its menu entries for the desktop are turned off,
-# and of its own messages only its errors are shown.
+# Wine runs in a setting of the build's own, under BUILD/wine, kept by the
+# script tests/wine: `wine/env COMMAND` runs a command in that setting,
+# `wine/run PROGRAM` runs a Windows program there, and the fixture's
+# `wine/start` and `wine/stop` start and stop the one Wine server that the
+# tests share. Each is a link to the script, which takes what to do from the
+# link's name and Wine's programs from wine/settings.
 find_program(WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
 set(wine_dir ${CMAKE_BINARY_DIR}/wine)
-set(wine_env ${wine_dir}/env)
 set(wine ${wine_dir}/run)
-file(CONFIGURE OUTPUT ${wine_env} CONTENT [[#!/bin/sh
-export WINEPREFIX='@wine_dir@/prefix'
-export WINEDEBUG=-all,err+all
-export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
-export HOME='@wine_dir@/home'
-export XDG_CONFIG_HOME='@wine_dir@/home/.config'
-export XDG_DATA_HOME='@wine_dir@/home/.local/share'
-export XDG_CACHE_HOME='@wine_dir@/home/.cache'
-export TMPDIR='@wine_dir@/tmp'
-mkdir -p "$WINEPREFIX" "$HOME" "$TMPDIR" || exit 1
-exec "$@"
-]] @ONLY)
-file(CONFIGURE OUTPUT ${wine} CONTENT [[#!/bin/sh
-exec '@wine_env@' '@WINE64@' "$@"
-]] @ONLY)
-
-# Wine's server holds the state of every Wine process of the prefix. Left to
-# itself, Debian's server ends as soon as its last program has, and the next
-# program starts a new one. Programs that start while a server starts or ends
-# race each other for the prefix's record of the server's folder, and one may
-# fail at once. So the fixture starts one server that stays (-p) for all the
-# tests and makes the prefix with it; its cleanup stops the server (-k), with
-# Wine's own processes, and removes the server's folder.
-# Wine's own processes live as long as the server: their output goes to a
-# log, as a test's output stays open while any process holds it.
-file(CONFIGURE OUTPUT ${wine_dir}/start CONTENT [[#!/bin/sh
-# A server that an earlier run left, cut short, is stopped first.
-'@wine_dir@/stop' || exit 1
-log='@wine_dir@/start.log'
-if '@wine_env@' '@WINESERVER@' -p && '@wine@' wineboot --init; then
-    status=0
-else
-    status=1
-fi </dev/null >"$log" 2>&1
-[ "$status" = 0 ] || cat "$log"
-exit "$status"
-]] @ONLY)
-# A Wine process that was still starting when its server went stays behind,
-# waiting: whatever runs with this prefix is ended too.
-file(CONFIGURE OUTPUT ${wine_dir}/stop CONTENT [[#!/bin/sh
-'@wine_env@' '@WINESERVER@' -k
-'@wine_env@' '@WINESERVER@' -w || exit 1
-for environment in $(grep -l -s -x -F -z "WINEPREFIX=@wine_dir@/prefix" /proc/[0-9]*/environ); do
-    pid=${environment#/proc/}
-    kill -KILL "${pid%/environ}" 2>/dev/null
-done
-rm -rf '@wine_dir@/tmp'
-]] @ONLY)
-file(CHMOD ${wine_env} ${wine} ${wine_dir}/start ${wine_dir}/stop
-     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                 WORLD_READ WORLD_EXECUTE)
+file(MAKE_DIRECTORY ${wine_dir})
+file(WRITE ${wine_dir}/settings "WINE64=${WINE64}\nWINESERVER=${WINESERVER}\n")
+foreach(action IN ITEMS env run start stop)
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/wine ${wine_dir}/${action} SYMBOLIC)
+endforeach()
 
 add_test(NAME windows.wine_start COMMAND ${wine_dir}/start)
 # A new prefix takes some seconds; on a slow machine, a minute or more.
@@ -81,7 +34,7 @@ set_tests_properties(windows.wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS w
 
 gtest_discover_tests(e2e_test
   TEST_PREFIX windows.
-  EXTRA_ARGS --program=${windows_gradegen} --emulator=${wine} --platform=windows
+  EXTRA_ARGS --program=${windows_gradegen} --emulator=${wine} --platform=windows ${quota_fs_option}
   PROPERTIES FIXTURES_REQUIRED wine LABELS windows TIMEOUT 60)
 
 add_test(NAME windows.imports_only_system_dlls
