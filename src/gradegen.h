@@ -1,7 +1,10 @@
-// Shared between the driver (gradegen.cpp) and the reference answer (answer.cpp).
+// Shared between the driver (gradegen.cpp), the reference answer (answer.cpp)
+// and the check of a folder (check.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 // Every number is printed with "%d".
@@ -15,12 +18,14 @@ extern std::int32_t B[15];
 // the longest name.
 extern char in[sizeof ".10.out"];
 
-// Points standard output at the file named by `pattern` with the test number
-// k, created or emptied. A file that fails is reported on standard error and
-// its text is then dropped; the run goes on.
+// Starts the file named by `pattern` with the test number k, after
+// finishing the one before. When writing, standard output is pointed at it,
+// created or emptied; when checking (gradegen --check), it is compared with
+// its text once that is complete. A file that fails is reported on standard
+// error, and the run goes on.
 void open_test_file(const char *pattern, std::int32_t k);
 
-// Prints one number into the current test file, if it is open.
+// Prints one number into the text of the current test file.
 void print_number(const char *format, std::int32_t value);
 
 // Draws the case of one test into A and B and writes it as an input file.
@@ -31,3 +36,12 @@ std::int32_t reference_answer(std::int32_t n);
 
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
+
+// The most text that one test file holds, with '\n' for each line end: a
+// case has at most 14 values a row, each at most 11 characters and a
+// separator.
+constexpr std::size_t text_capacity = 2 * 14 * 12 + 16;
+
+// Why the file `name` does not hold `text` as gradegen writes it on this
+// platform; null when it does.
+const char *file_difference(const char *name, std::string_view text);

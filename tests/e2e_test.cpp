@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -143,10 +144,23 @@ struct Outcome {
 // /dev/null and output into files, or with some of that closed or full.
 enum class Console { ordinary, full_output, closed_input, closed_output, closed_both };
 
+// The rights that the generator runs with: the user's, or only those that
+// a file's modes give its owner, also where the user is root.
+enum class Rights { users, owners_only };
+
+// Root reads any file, whatever its modes. Without the capabilities that
+// override them, in the bounding set so that exec does not give them back,
+// it reads only as an owner does.
+bool give_up_overriding_modes()
+{
+    return geteuid() != 0 || (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+                              prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0);
+}
+
 // Runs the generator in `folder`; its console output goes to files kept
 // outside that folder.
 Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {},
-                      Console console = Console::ordinary)
+                      Console console = Console::ordinary, Rights rights = Rights::users)
 {
     std::vector<std::string> command;
     if (!emulator.empty())
@@ -164,7 +178,8 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
         const int out_fd = open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
-            dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0)
+            dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0 ||
+            (rights == Rights::owners_only && !give_up_overriding_modes()))
             _exit(126);
         for (const int fd : {in_fd, out_fd, err_fd})
             if (fd > 2)
@@ -312,11 +327,11 @@ std::string expected_err_here(const std::string &linux_err)
 
 // What a command line and a console should give.
 enum class Answer {
-    data,            // the ten files, silently
-    help,            // the usage text, and no file
-    help_on_windows, // the usage text from gradegen.exe; elsewhere an ignored argument
-    version,         // the version, and no file
-    output_failure,  // a report that standard output failed, and no file
+    data,           // the ten files, silently
+    help,           // the usage text, and no file
+    version,        // the version, and no file
+    output_failure, // a report that standard output failed, and no file
+    unknown_option, // a report of the row's last argument, exit 2, and no file
 };
 
 struct ArgumentCase {
@@ -324,6 +339,8 @@ struct ArgumentCase {
     std::vector<std::string> arguments;
     Answer answer;
     Console console = Console::ordinary;
+    // What gradegen.exe answers, where that differs.
+    std::optional<Answer> windows_answer = std::nullopt;
 };
 
 void PrintTo(const ArgumentCase &c, std::ostream *out)
@@ -335,12 +352,10 @@ void expect_usage(const std::string &out)
 {
     const std::vector<std::string> lines = lines_of(out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Usage: gradegen [--help | --version]");
-    for (const char *needed : {".6.in", ".10.out", "--version", "Exit status"})
+    EXPECT_EQ(lines[0], on_windows ? "Usage: gradegen [--check | -h | --help | -? | /? | --version]"
+                                   : "Usage: gradegen [--check | -h | --help | --version]");
+    for (const char *needed : {".6.in", ".10.out", "--check", "--version", "Exit status"})
         EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
-    if (on_windows) {
-        EXPECT_NE(out.find("/?"), std::string::npos) << out;
-    }
     for (const std::string &line : lines)
         EXPECT_LE(line.size(), 79U) << "too wide for a terminal: " << line;
 }
@@ -352,10 +367,9 @@ class CommandLine : public testing::TestWithParam<ArgumentCase> {
 
 TEST_P(CommandLine, GivesWhatItAsksFor)
 {
-    Answer answer = GetParam().answer;
-    if (answer == Answer::help_on_windows)
-        answer = on_windows ? Answer::help : Answer::data;
-    const Outcome run = run_generator(folder.path(), GetParam().arguments, GetParam().console);
+    const ArgumentCase &row = GetParam();
+    const Answer answer = on_windows ? row.windows_answer.value_or(row.answer) : row.answer;
+    const Outcome run = run_generator(folder.path(), row.arguments, row.console);
     SCOPED_TRACE(describe("the run", run));
 
     if (answer == Answer::data) {
@@ -366,11 +380,17 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
         return;
     }
     EXPECT_EQ(folder_contents(folder.path()), Files{}) << "an option must not write a file";
+    if (answer == Answer::unknown_option) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, text("gradegen: unknown option '" + row.arguments.back() +
+                                "'\nTry 'gradegen --help' for more information.\n"));
+        return;
+    }
     if (answer == Answer::output_failure) {
         EXPECT_EQ(run.status, 1);
-        const std::string reason = GetParam().console == Console::full_output
-                                       ? "No space left on device"
-                                       : "Bad file descriptor";
+        const std::string reason =
+            row.console == Console::full_output ? "No space left on device" : "Bad file descriptor";
         EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: " + reason + "\n"));
         return;
     }
@@ -387,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ArgumentCase{"Help", {"--help"}, Answer::help},
         ArgumentCase{"ShortHelp", {"-h"}, Answer::help},
-        ArgumentCase{"WindowsHelp", {"/?"}, Answer::help_on_windows},
+        ArgumentCase{"WindowsHelp", {"/?"}, Answer::data, Console::ordinary, Answer::help},
+        ArgumentCase{
+            "WindowsDashHelp", {"-?"}, Answer::unknown_option, Console::ordinary, Answer::help},
         ArgumentCase{"Version", {"--version"}, Answer::version},
         ArgumentCase{"HelpAfterOtherArguments", {"7", "x", "--help"}, Answer::help},
         ArgumentCase{"FirstOptionWins", {"--version", "--help"}, Answer::version},
@@ -397,8 +419,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--version"},
                      Answer::output_failure,
                      Console::closed_output},
+        // A mistyped option must not write the folder that it meant to check.
+        ArgumentCase{"MistypedCheck", {"--chek"}, Answer::unknown_option},
+        ArgumentCase{"ShortenedVersion", {"--vers"}, Answer::unknown_option},
+        ArgumentCase{"UnknownShortOption", {"-v"}, Answer::unknown_option},
+        ArgumentCase{"OptionInCapitals", {"--HELP"}, Answer::unknown_option},
+        ArgumentCase{"OptionWithValue", {"--help=x"}, Answer::unknown_option},
+        ArgumentCase{"UnknownAfterKnownOption", {"--version", "--hlep"}, Answer::unknown_option},
+        ArgumentCase{"UnknownAfterIgnoredWords", {"7", "x", "-help"}, Answer::unknown_option},
         ArgumentCase{
-            "OtherArgumentsAreIgnored", {"7", "x", ".11.in", "--hlep", "-help"}, Answer::data},
+            "WindowsStyleOption", {"/h"}, Answer::data, Console::ordinary, Answer::unknown_option},
+        ArgumentCase{
+            "NumbersNamesAndDashAreIgnored", {"7", "-5", "x", ".11.in", "-"}, Answer::data},
+        ArgumentCase{"WordsAfterDoubleDashAreIgnored", {"--", "--check", "--hlep"}, Answer::data},
         // Nothing is read from or written to the console, so the program
         // must not mistake a file that lands on descriptor 0 or 1 for it.
         ArgumentCase{"InputClosed", {}, Answer::data, Console::closed_input},
@@ -634,6 +667,230 @@ INSTANTIATE_TEST_SUITE_P(
                     // The extra close must not report a file that was written.
                     FaultCase{"NoFaultOnQuotaFileSystem", {}, "", FileSystem::quota_fs}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+// How a file of the folder differs from what gradegen writes, for
+// gradegen --check.
+enum class Change {
+    missing,
+    folder,
+    fifo,
+    unreadable,        // mode 000
+    huge,              // the right bytes, then zeros up to 4 GiB, sparse
+    foreign_line_ends, // the right lines, ended the other platform's way
+    text,              // the content given, with this platform's line ends
+    bytes,             // the content given, as it stands
+};
+
+struct FileChange {
+    Change change;
+    std::string content = {};
+};
+
+struct CheckCase {
+    const char *name;
+    std::map<std::string, FileChange> changes;
+    // The report's lines, from Linux's gradegen and, where they differ,
+    // from gradegen.exe.
+    std::string expected_err;
+    std::optional<std::string> windows_err = std::nullopt;
+    bool read_only_folder = false;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const char *const test_files[] = {".6.in",  ".6.out", ".7.in",  ".7.out", ".8.in",
+                                  ".8.out", ".9.in",  ".9.out", ".10.in", ".10.out"};
+
+// The other platform's form of a text with this platform's line ends.
+std::string with_foreign_line_ends(const std::string &text)
+{
+    if (on_windows)
+        return std::regex_replace(text, std::regex("\r\n"), "\n");
+    return std::regex_replace(text, std::regex("\n"), "\r\n");
+}
+
+// Sets up a folder as gradegen writes it, but for the changes.
+void make_folder(const fs::path &folder, const std::map<std::string, FileChange> &changes)
+{
+    const Files files = expected_files();
+    for (const std::string name : test_files) {
+        const fs::path path = folder / name;
+        const auto change = changes.find(name);
+        if (change == changes.end()) {
+            write_file(path, files.at(name));
+            continue;
+        }
+        switch (change->second.change) {
+        case Change::missing:
+            break;
+        case Change::folder:
+            fs::create_directory(path);
+            break;
+        case Change::fifo:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+            break;
+        case Change::unreadable:
+            write_file(path, files.at(name));
+            fs::permissions(path, fs::perms::none);
+            break;
+        case Change::huge:
+            write_file(path, files.at(name));
+            fs::resize_file(path, std::uintmax_t{4} << 30U);
+            break;
+        case Change::foreign_line_ends:
+            write_file(path, with_foreign_line_ends(files.at(name)));
+            break;
+        case Change::text:
+            write_file(path, text(change->second.content));
+            break;
+        case Change::bytes:
+            write_file(path, change->second.content);
+            break;
+        }
+    }
+}
+
+// What a check must leave as it found it: each entry's kind, size and
+// modification time, and the folder's own.
+std::string folder_state(const fs::path &folder)
+{
+    std::ostringstream state;
+    struct stat status {};
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        if (lstat(entry.path().c_str(), &status) == 0)
+            state << entry.path().filename().string() << " " << status.st_mode << " "
+                  << status.st_size << " " << status.st_mtim.tv_sec << "." << status.st_mtim.tv_nsec
+                  << "\n";
+    if (stat(folder.c_str(), &status) == 0)
+        state << ". " << status.st_mode << " " << status.st_mtim.tv_sec << "."
+              << status.st_mtim.tv_nsec << "\n";
+    return state.str();
+}
+
+class CheckedFolder : public testing::TestWithParam<CheckCase> {
+  protected:
+    TempFolder folder;
+};
+
+TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
+{
+    const CheckCase &row = GetParam();
+    bool unreadable = false;
+    for (const auto &[name, change] : row.changes)
+        unreadable = unreadable || change.change == Change::unreadable;
+    if (unreadable && on_windows && geteuid() == 0)
+        GTEST_SKIP() << "Wine's server opens files for its programs, and keeps root's rights";
+    make_folder(folder.path(), row.changes);
+    if (row.read_only_folder)
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string before = folder_state(folder.path());
+
+    const Outcome run = run_generator(folder.path(), {"--check"}, Console::ordinary,
+                                      unreadable ? Rights::owners_only : Rights::users);
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(folder_state(folder.path()), before) << "the check changed the folder";
+    fs::permissions(folder.path(), fs::perms::owner_all);
+
+    const std::string expected_err =
+        on_windows ? row.windows_err.value_or(row.expected_err) : row.expected_err;
+    EXPECT_EQ(run.status, expected_err.empty() ? 0 : 1);
+    EXPECT_EQ(run.err, text(expected_err));
+    // Checksum tools' form: "NAME: OK" for each file that is right.
+    std::string ok_lines;
+    for (const std::string name : test_files)
+        if (expected_err.find("gradegen: " + name + ": ") == std::string::npos)
+            ok_lines += name + ": OK\n";
+    EXPECT_EQ(run.out, text(ok_lines));
+}
+
+std::string all_missing()
+{
+    std::string lines;
+    for (const std::string name : test_files)
+        lines += "gradegen: " + name + ": No such file or directory\n";
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, CheckedFolder,
+    testing::Values(
+        CheckCase{"AllRight", {}, ""},
+        CheckCase{"AllRightInReadOnlyFolder", {}, "", std::nullopt, true},
+        CheckCase{"EmptyFolder",
+                  {{".6.in", {Change::missing}},
+                   {".6.out", {Change::missing}},
+                   {".7.in", {Change::missing}},
+                   {".7.out", {Change::missing}},
+                   {".8.in", {Change::missing}},
+                   {".8.out", {Change::missing}},
+                   {".9.in", {Change::missing}},
+                   {".9.out", {Change::missing}},
+                   {".10.in", {Change::missing}},
+                   {".10.out", {Change::missing}}},
+                  all_missing()},
+        CheckCase{"MissingFile",
+                  {{".8.out", {Change::missing}}},
+                  "gradegen: .8.out: No such file or directory\n"},
+        CheckCase{
+            "FolderAtName", {{".7.in", {Change::folder}}}, "gradegen: .7.in: Is a directory\n"},
+        // Nothing writes to the FIFO: reading from it would wait for ever.
+        CheckCase{
+            "FifoAtName", {{".9.in", {Change::fifo}}}, "gradegen: .9.in: Not a regular file\n"},
+        CheckCase{"UnreadableFile",
+                  {{".7.out", {Change::unreadable}}},
+                  "gradegen: .7.out: Permission denied\n"},
+        CheckCase{"HugeFile",
+                  {{".10.in", {Change::huge}}},
+                  "gradegen: .10.in: line 4, column 1: expected the end of the file, found byte "
+                  "0x00\n"},
+        CheckCase{"ForeignLineEnds",
+                  {{".6.in", {Change::foreign_line_ends}},
+                   {".7.in", {Change::foreign_line_ends}},
+                   {".8.in", {Change::foreign_line_ends}},
+                   {".9.in", {Change::foreign_line_ends}},
+                   {".10.in", {Change::foreign_line_ends}}},
+                  "gradegen: .6.in: has CR LF line ends, not LF\n"
+                  "gradegen: .7.in: has CR LF line ends, not LF\n"
+                  "gradegen: .8.in: has CR LF line ends, not LF\n"
+                  "gradegen: .9.in: has CR LF line ends, not LF\n"
+                  "gradegen: .10.in: has CR LF line ends, not LF\n",
+                  "gradegen: .6.in: has LF line ends, not CR LF\n"
+                  "gradegen: .7.in: has LF line ends, not CR LF\n"
+                  "gradegen: .8.in: has LF line ends, not CR LF\n"
+                  "gradegen: .9.in: has LF line ends, not CR LF\n"
+                  "gradegen: .10.in: has LF line ends, not CR LF\n"},
+        CheckCase{"MixedLineEnds",
+                  {{".8.in", {Change::bytes, "2\n1 3\r\n100 100\n"}}},
+                  "gradegen: .8.in: has mixed LF and CR LF line ends, not LF\n",
+                  "gradegen: .8.in: has mixed LF and CR LF line ends, not CR LF\n"},
+        // An editor's line end after the answer: on Windows a CR LF, of
+        // which the check reads only the CR.
+        CheckCase{"LineEndAfterAnswer",
+                  {{".6.out", {Change::text, "500\n"}}},
+                  "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
+                  "line end\n",
+                  "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
+                  "CR\n"},
+        CheckCase{"EditedValue",
+                  {{".8.in", {Change::text, "2\n1 2\n100 100\n"}}},
+                  "gradegen: .8.in: line 2, column 3: expected '3', found '2'\n"},
+        CheckCase{"CutShort",
+                  {{".9.in", {Change::text, "2\n1"}}},
+                  "gradegen: .9.in: line 2, column 2: expected a space, found the end of the "
+                  "file\n"},
+        CheckCase{"EmptyFile", {{".10.out", {Change::text, ""}}}, "gradegen: .10.out: is empty\n"},
+        CheckCase{"SeveralInTestOrder",
+                  {{".10.out", {Change::missing}},
+                   {".6.in", {Change::folder}},
+                   {".8.out", {Change::text, "4000"}}},
+                  "gradegen: .6.in: Is a directory\n"
+                  "gradegen: .8.out: line 1, column 4: expected the end of the file, found "
+                  "'0'\n"
+                  "gradegen: .10.out: No such file or directory\n"}),
+    [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 
