@@ -226,7 +226,7 @@ const char *file_difference(const char *name, std::string_view text)
         return not_a_file(status);
     const int fd = open_for_reading(name);
     if (fd < 0)
-        return std::strerror(named ? errno : name_error);
+        return named ? open_failure_reason() : std::strerror(name_error);
 
     Buffer expected_buffer;
     Buffer seen_buffer;

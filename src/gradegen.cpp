@@ -13,6 +13,11 @@
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -50,6 +55,31 @@ static void report_failure(const char *name, int error)
     // Some C runtimes flag a failed write without setting errno.
     report(name, error != 0 ? std::strerror(error) : "write error");
 }
+
+#ifdef _WIN32
+// The C runtime maps several of Windows' reasons to one errno: a file that
+// another program holds open without sharing, as spreadsheets do, would read
+// "Permission denied", and its user would look for a missing right. Windows'
+// own message says what is wrong, in the words that Windows uses.
+const char *open_failure_reason()
+{
+    const int error = errno;
+    static char message[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, _doserrno, 0, message, sizeof message, nullptr);
+    while (length > 0 && std::strchr(".\r\n ", message[length - 1]) != nullptr)
+        --length;
+    if (length == 0)
+        return std::strerror(error);
+    message[length] = '\0';
+    return message;
+}
+#else
+const char *open_failure_reason()
+{
+    return std::strerror(errno);
+}
+#endif
 
 // Network and quota-enforcing file systems may accept a write and report its
 // failure only when a descriptor of the file is closed. freopen's own close
@@ -103,7 +133,7 @@ void open_test_file(const char *pattern, std::int32_t k)
         return;
     file_is_open = std::freopen(in, "w", stdout) != nullptr;
     if (!file_is_open)
-        report_failure(in, errno);
+        report(in, open_failure_reason());
 }
 
 void print_number(const char *format, std::int32_t value)
@@ -140,7 +170,8 @@ void write_case(std::int32_t n)
 #else
 #define GRADEGEN_HELP_WORDS "-h | --help"
 #define GRADEGEN_HELP_OPTIONS "  -h, --help      show this help and write no file\n"
-#define GRADEGEN_MORE "More in the manual, gradegen(1), and in README.md.\n"
+#define GRADEGEN_MORE                                                                              \
+    "Manual: man gradegen, or man -l FILE on the gradegen.1 of a build or tarball.\n"
 #endif
 
 static const char usage[] =

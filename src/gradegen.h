@@ -37,6 +37,10 @@ std::int32_t reference_answer(std::int32_t n);
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
 
+// Why a data file could not be opened, as the platform says it; called
+// right after the failure.
+const char *open_failure_reason();
+
 // The most text that one test file holds, with '\n' for each line end: a
 // case has at most 14 values a row, each at most 11 characters and a
 // separator.

@@ -5,6 +5,8 @@
 //   --platform=windows  expect the Windows C runtime's line ends and reasons
 //   --quota-fs=PATH   the FUSE file system that fails files at close; without
 //                     it those tests are skipped (with CI=true, they fail)
+//   --file-holder=PATH  with --platform=windows: the Windows program that
+//                     holds a file open without sharing (hold_file.exe)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -38,6 +40,7 @@ using Files = std::map<std::string, std::string>;
 std::string program;
 std::string emulator;
 std::string quota_fs;
+std::string file_holder;
 bool on_windows = false;
 
 // Text mode turns each newline into the platform's line end.
@@ -314,13 +317,14 @@ TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
     }
 }
 
-// The Windows C runtime gives its own reasons and ends lines with CR LF.
+// gradegen.exe reports a file that it cannot open in Windows' words (here
+// Wine's, which Windows puts as "Access is denied"), a write that fails in
+// the C runtime's, and ends lines with CR LF.
 std::string expected_err_here(const std::string &linux_err)
 {
     if (!on_windows)
         return linux_err;
-    std::string err =
-        std::regex_replace(linux_err, std::regex("Is a directory"), "Permission denied");
+    std::string err = std::regex_replace(linux_err, std::regex("Is a directory"), "Access denied");
     err = std::regex_replace(err, std::regex("No space left on device"), "write error");
     return text(err);
 }
@@ -439,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"InputAndOutputClosed", {}, Answer::data, Console::closed_both}),
     [](const testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
 
-enum class Fault { folder, full_disk, quota_at_close };
+enum class Fault { folder, full_disk, quota_at_close, held_open };
 
 // Where the generator writes: a plain folder, or a mount of quota_fs, which
 // fails the files marked Fault::quota_at_close when they are closed.
@@ -542,9 +546,10 @@ class QuotaMount {
     std::string error_;
 };
 
-// Records why quota_fs is missing: a skip, or a failure under CI=true, where
-// every test must run. The caller then returns.
-void skip_unmounted(const std::string &why)
+// Records why a test cannot run, as quota_fs or hold_file.exe is missing: a
+// skip, or a failure under CI=true, where every test must run. The caller
+// then returns.
+void skip_or_fail(const std::string &why)
 {
     const char *ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true")
@@ -561,7 +566,7 @@ TEST(QuotaFileSystem, FailsTheNamedFilesAtCloseNotAtWrite)
     if (!emulator.empty()) {
         const std::string why = why_quota_fs_cannot_mount();
         if (!why.empty())
-            return skip_unmounted(why);
+            return skip_or_fail(why);
         GTEST_SKIP()
             << "quota_fs is the same whatever runs the generator: checked by the native run";
     }
@@ -569,7 +574,7 @@ TEST(QuotaFileSystem, FailsTheNamedFilesAtCloseNotAtWrite)
     TempFolder mount_point;
     QuotaMount mount(backing.path(), mount_point.path(), {"failing"});
     if (!mount.error().empty())
-        return skip_unmounted(mount.error());
+        return skip_or_fail(mount.error());
 
     for (const std::string name : {"failing", "kept"}) {
         SCOPED_TRACE(name);
@@ -590,6 +595,59 @@ TEST(QuotaFileSystem, FailsTheNamedFilesAtCloseNotAtWrite)
     EXPECT_EQ(read_file(backing.path() / "failing"), "");
 }
 
+// A file held open without sharing, by hold_file.exe under the emulator, for
+// as long as the object lives; the holder is ended whatever the outcome.
+class HeldFile {
+  public:
+    HeldFile(const fs::path &folder, const std::string &name)
+    {
+        if (file_holder.empty()) {
+            error_ = "no --file-holder was given, to hold a file open";
+            return;
+        }
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) {
+            error_ = std::string("pipe: ") + std::strerror(errno);
+            return;
+        }
+        holder_ = fork();
+        if (holder_ == 0) {
+            if (dup2(pipe_ends[1], 1) < 0 || chdir(folder.c_str()) != 0)
+                _exit(126);
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+            exec_command({emulator, file_holder, name});
+        }
+        close(pipe_ends[1]);
+        // It says "held" once it holds the file, or ends without a word.
+        std::string said;
+        char c = 0;
+        while (said.size() < 16 && read(pipe_ends[0], &c, 1) == 1 && c != '\n')
+            said += c;
+        close(pipe_ends[0]);
+        if (said.rfind("held", 0) != 0)
+            error_ = "hold_file.exe could not hold " + name;
+    }
+
+    ~HeldFile()
+    {
+        if (holder_ > 0) {
+            kill(holder_, SIGKILL);
+            waitpid(holder_, nullptr, 0);
+        }
+    }
+
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    // Why the file is not held; empty when it is.
+    const std::string &error() const { return error_; }
+
+  private:
+    pid_t holder_ = -1;
+    std::string error_;
+};
+
 class FailedFile : public testing::TestWithParam<FaultCase> {
   protected:
     TempFolder folder;
@@ -599,6 +657,7 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
 {
     Files expected = expected_files();
     std::vector<std::string> failing_at_close;
+    std::string held_name;
     for (const auto &[name, fault] : GetParam().faults) {
         const fs::path path = folder.path() / name;
         if (fault == Fault::folder) {
@@ -608,10 +667,22 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
             // Writes to /dev/full fail as a full disk does, even for root.
             fs::create_symlink("/dev/full", path);
             expected[name] = "<link>";
+        } else if (fault == Fault::held_open) {
+            write_file(path, "old");
+            held_name = name;
+            expected[name] = "old";
         } else {
             failing_at_close.push_back(name);
             expected[name] = "";
         }
+    }
+    std::optional<HeldFile> held;
+    if (!held_name.empty()) {
+        if (!on_windows)
+            GTEST_SKIP() << "only Windows holds a file against other programs' opening";
+        held.emplace(folder.path(), held_name);
+        if (!held->error().empty())
+            return skip_or_fail(held->error());
     }
 
     // On quota_fs the generator writes through the mount into `folder`.
@@ -622,12 +693,13 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
             GTEST_SKIP() << "Wine does not pass on errors that a file system reports at close";
         mount.emplace(folder.path(), mount_point.path(), failing_at_close);
         if (!mount->error().empty())
-            return skip_unmounted(mount->error());
+            return skip_or_fail(mount->error());
     }
 
     const Outcome run = run_generator(mount ? mount_point.path() : folder.path());
     SCOPED_TRACE(describe("the run", run));
     mount.reset();
+    held.reset();
     EXPECT_EQ(run.status, GetParam().expected_err.empty() ? 0 : 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, expected_err_here(GetParam().expected_err));
@@ -664,6 +736,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "gradegen: .8.out: Disk quota exceeded\n"
                               "gradegen: .10.out: Disk quota exceeded\n",
                               FileSystem::quota_fs},
+                    // The C runtime would say "Permission denied".
+                    FaultCase{"OutputHeldOpenByAnotherProgram",
+                              {{".8.out", Fault::held_open}},
+                              "gradegen: .8.out: Sharing violation\n"},
                     // The extra close must not report a file that was written.
                     FaultCase{"NoFaultOnQuotaFileSystem", {}, "", FileSystem::quota_fs}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
@@ -841,7 +917,8 @@ INSTANTIATE_TEST_SUITE_P(
             "FifoAtName", {{".9.in", {Change::fifo}}}, "gradegen: .9.in: Not a regular file\n"},
         CheckCase{"UnreadableFile",
                   {{".7.out", {Change::unreadable}}},
-                  "gradegen: .7.out: Permission denied\n"},
+                  "gradegen: .7.out: Permission denied\n",
+                  "gradegen: .7.out: Access denied\n"},
         CheckCase{"HugeFile",
                   {{".10.in", {Change::huge}}},
                   "gradegen: .10.in: line 4, column 1: expected the end of the file, found byte "
@@ -908,7 +985,7 @@ int main(int argc, char **argv)
         if (option == "--platform=windows")
             on_windows = true;
         else if (!take("--program=", program) && !take("--emulator=", emulator) &&
-                 !take("--quota-fs=", quota_fs)) {
+                 !take("--quota-fs=", quota_fs) && !take("--file-holder=", file_holder)) {
             (void)std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
             return 2;
         }

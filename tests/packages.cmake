@@ -20,10 +20,10 @@ function(add_package_checks prefix args)
   endforeach()
 endfunction()
 
-add_package_checks(packages "" reproducible reprotest another_packager sums export zip_files zip_imports zip_no_build_path zip_e2e)
+add_package_checks(packages "" reproducible reprotest another_packager sums export zip_files zip_readme_links zip_imports zip_no_build_path zip_e2e)
 foreach(machine IN ITEMS x86_64 aarch64)
   add_package_checks(packages.${machine} ${machine}
-    tarball_files tarball_static tarball_no_build_path tarball_e2e tarball_manual
+    tarball_files tarball_readme_links tarball_static tarball_no_build_path tarball_e2e tarball_manual
     deb_fields deb_installed_size deb_files deb_not_in_debian deb_install deb_copyright deb_manual deb_static deb_e2e
     deb_lintian)
 endforeach()

@@ -32,9 +32,23 @@ set_tests_properties(windows.wine_start PROPERTIES FIXTURES_SETUP wine LABELS wi
 add_test(NAME windows.wine_stop COMMAND ${wine_dir}/stop)
 set_tests_properties(windows.wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS windows TIMEOUT 60)
 
+# A Windows program that holds a file open without sharing, for the case of
+# a data file in use by another program.
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix REQUIRED)
+set(file_holder ${CMAKE_CURRENT_BINARY_DIR}/hold_file.exe)
+add_custom_command(OUTPUT ${file_holder}
+  COMMAND ${MINGW_CXX} -std=c++17 -O2 -Wall -static -o ${file_holder}
+          ${CMAKE_CURRENT_SOURCE_DIR}/hold_file.cpp
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/hold_file.cpp
+  COMMENT "Cross-building hold_file.exe"
+  VERBATIM)
+add_custom_target(hold_file DEPENDS ${file_holder})
+add_dependencies(e2e_test hold_file)
+
 gtest_discover_tests(e2e_test
   TEST_PREFIX windows.
-  EXTRA_ARGS --program=${windows_gradegen} --emulator=${wine} --platform=windows ${quota_fs_option}
+  EXTRA_ARGS --program=${windows_gradegen} --emulator=${wine} --platform=windows
+             --file-holder=${file_holder} ${quota_fs_option}
   PROPERTIES FIXTURES_REQUIRED wine LABELS windows TIMEOUT 60)
 
 add_test(NAME windows.imports_only_system_dlls
@@ -48,3 +62,8 @@ add_test(NAME windows.version_resource
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_version_resource.cmake)
 set_tests_properties(windows.version_resource PROPERTIES LABELS windows TIMEOUT 30)
 include(packages.cmake)
+
+add_test(NAME windows.manifest
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gradegen}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_manifest.cmake)
+set_tests_properties(windows.manifest PROPERTIES LABELS windows TIMEOUT 30)
