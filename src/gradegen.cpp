@@ -32,12 +32,14 @@ char in[sizeof ".10.out"];
 // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp,cert-err58-cpp)
 static std::minstd_rand source;
 
-// What the run does with each file: write it, or compare it with its text.
+// What the run does with the text of each file: write it into the file, or
+// gather it to compare with the file once it is complete. Either way it is
+// made by the same calls to print_number.
 enum class Mode { write, check };
 static Mode mode = Mode::write;
 
-// The text of the current test file, with '\n' for each line end. It is
-// made once, and either written or compared.
+// The text of the current test file while checking, with '\n' for each line
+// end.
 static char text[text_capacity + 1];
 static std::size_t text_length = 0;
 static bool file_is_open = false;
@@ -115,11 +117,7 @@ static void finish_test_file()
             check_test_file();
         return;
     }
-    // After a failed opening standard output is closed: the text goes nowhere.
-    if (!file_is_open)
-        return;
-    (void)std::fwrite(text, 1, text_length, stdout);
-    if (!written_out(stdout))
+    if (file_is_open && !written_out(stdout))
         report_failure(in, errno);
 }
 
@@ -138,6 +136,12 @@ void open_test_file(const char *pattern, std::int32_t k)
 
 void print_number(const char *format, std::int32_t value)
 {
+    if (mode == Mode::write) {
+        // After a failed opening standard output is closed: the text goes nowhere.
+        if (file_is_open)
+            std::printf(format, value);
+        return;
+    }
     const int length = std::snprintf(text + text_length, sizeof text - text_length, format, value);
     if (length > 0)
         text_length = std::min(text_length + static_cast<std::size_t>(length), text_capacity);

@@ -25,7 +25,8 @@ extern char in[sizeof ".10.out"];
 // error, and the run goes on.
 void open_test_file(const char *pattern, std::int32_t k);
 
-// Prints one number into the text of the current test file.
+// Prints one number into the current test file, or, when checking, into
+// its text.
 void print_number(const char *format, std::int32_t value);
 
 // Draws the case of one test into A and B and writes it as an input file.
