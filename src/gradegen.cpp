@@ -66,9 +66,13 @@ static void report_failure(const char *name, int error)
 const char *open_failure_reason()
 {
     const int error = errno;
+    const unsigned long code = _doserrno;
+    // A failure of the runtime's own, with no Windows error behind it.
+    if (code == 0)
+        return std::strerror(error);
     static char message[512];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, _doserrno, 0, message, sizeof message, nullptr);
+                                  nullptr, code, 0, message, sizeof message, nullptr);
     while (length > 0 && std::strchr(".\r\n ", message[length - 1]) != nullptr)
         --length;
     if (length == 0)
