@@ -3,6 +3,7 @@
 // than that text and one byte, so that a huge file is found wrong at once.
 // Like the rest of the program it keeps to fixed buffers and the C library,
 // so that it starts as fast as the plain run.
+
 #include "gradegen.h"
 
 #include <fcntl.h>
@@ -24,52 +25,12 @@ namespace {
 // gradegen.exe writes in text mode, where each newline becomes CR LF, and
 // reads in binary mode, so as to see every byte.
 const std::string_view platform_line_end = "\r\n";
-using Status = struct _stat64;
-int status_of(const char *name, Status *status)
-{
-    return _stat64(name, status);
-}
-int status_of(int fd, Status *status)
-{
-    return _fstat64(fd, status);
-}
-int open_for_reading(const char *name)
-{
-    return _open(name, _O_RDONLY | _O_BINARY);
-}
-int read_some(int fd, char *buffer, std::size_t size)
-{
-    return _read(fd, buffer, static_cast<unsigned>(size));
-}
-void close_file(int fd)
-{
-    (void)_close(fd);
-}
+const int read_only = O_RDONLY | O_BINARY;
 #else
 const std::string_view platform_line_end = "\n";
-using Status = struct stat;
-int status_of(const char *name, Status *status)
-{
-    return stat(name, status);
-}
-int status_of(int fd, Status *status)
-{
-    return fstat(fd, status);
-}
 // Should a FIFO take the name's place after it was looked at, it must not
 // make the check wait for a writer.
-int open_for_reading(const char *name)
-{
-    return open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
-ssize_t read_some(int fd, char *buffer, std::size_t size)
-{
-    return read(fd, buffer, size);
-}
-void close_file(int fd)
-{
-    (void)close(fd);
-}
+const int read_only = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 #endif
 
 // Room for a text with each line end made two bytes, and one byte more.
@@ -93,7 +54,8 @@ bool read_start(int fd, std::size_t limit, Buffer &bytes, std::string_view &seen
 {
     std::size_t got = 0;
     while (got < limit) {
-        const auto count = read_some(fd, bytes + got, limit - got);
+        // Windows' read takes an unsigned count; the limit is small.
+        const auto count = read(fd, bytes + got, static_cast<unsigned>(limit - got));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -204,7 +166,7 @@ const char *difference(std::string_view expected, std::string_view seen, bool cu
 }
 
 // What a name is: null when it is a regular file, and otherwise why not.
-const char *not_a_file(const Status &status)
+const char *not_a_file(const struct stat &status)
 {
     if (S_ISDIR(status.st_mode))
         return "Is a directory";
@@ -219,12 +181,12 @@ const char *file_difference(const char *name, std::string_view text)
 {
     // What the name is, before anything is read from it. Wine finds no name
     // for a FIFO, but opens it without waiting and then knows it for a pipe.
-    Status status{};
-    const bool named = status_of(name, &status) == 0;
+    struct stat status {};
+    const bool named = stat(name, &status) == 0;
     const int name_error = errno;
     if (named && not_a_file(status) != nullptr)
         return not_a_file(status);
-    const int fd = open_for_reading(name);
+    const int fd = open(name, read_only);
     if (fd < 0)
         return named ? open_failure_reason() : std::strerror(name_error);
 
@@ -232,10 +194,10 @@ const char *file_difference(const char *name, std::string_view text)
     Buffer seen_buffer;
     const std::string_view expected = as_written_here(text, expected_buffer);
     std::string_view seen;
-    const bool looked = status_of(fd, &status) == 0;
+    const bool looked = fstat(fd, &status) == 0;
     const char *why_not = looked ? not_a_file(status) : nullptr;
     if (!looked || (why_not == nullptr && !read_start(fd, expected.size() + 1, seen_buffer, seen)))
         why_not = std::strerror(errno);
-    close_file(fd);
+    (void)close(fd);
     return why_not != nullptr ? why_not : difference(expected, seen, seen.size() > expected.size());
 }
