@@ -1,8 +1,9 @@
-// gradegen --check: whether a file of the working folder holds the text that
-// gradegen writes there, and where it does not, why. Reads no more of a file
-// than that text and one byte, so that a huge file is found wrong at once.
-// Like the rest of the program it keeps to fixed buffers and the C library,
-// so that it starts as fast as the plain run.
+// gradegen --check: whether a file of the working folder holds exactly the
+// bytes that gradegen writes there, and where it does not, why. It reads no
+// more of a file than could still be a copy of the text with other line ends,
+// so that a huge file is found wrong at once. Like the rest of the program it
+// keeps to fixed buffers and the C library, so that it starts as fast as the
+// plain run.
 
 #include "gradegen.h"
 
@@ -15,6 +16,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <stdlib.h>
 #else
 #include <unistd.h>
 #endif
@@ -22,30 +24,31 @@
 namespace {
 
 #ifdef _WIN32
-// gradegen.exe writes in text mode, where each newline becomes CR LF, and
-// reads in binary mode, so as to see every byte.
-const std::string_view platform_line_end = "\r\n";
-const int read_only = O_RDONLY | O_BINARY;
+// Binary mode, so as to see every byte.
+constexpr int read_only = O_RDONLY | O_BINARY;
 #else
-const std::string_view platform_line_end = "\n";
-// Should a FIFO take the name's place after it was looked at, it must not
-// make the check wait for a writer.
-const int read_only = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+// Should a FIFO or a terminal take the name's place after it was looked at,
+// it must neither make the check wait for a writer nor become the
+// controlling terminal.
+constexpr int read_only = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 #endif
 
-// Room for a text with each line end made two bytes, and one byte more.
-using Buffer = char[2 * text_capacity + 1];
+// Room for every text that still has to be judged whole: the longest text
+// with each of its line ends two bytes, and two bytes more (see read_limit).
+using Buffer = char[2 * text_capacity + 2];
 
-// The text as gradegen writes it here, in `bytes`.
-std::string_view as_written_here(std::string_view text, Buffer &bytes)
+// How many bytes of a file are read to judge it against `text`. A copy
+// whose line ends were all made two bytes is the longest that can still
+// match up to its last line end, so the read takes that length and two bytes
+// more: the first tells a longer file, and the second tells whether a CR
+// standing right after the text begins a CR LF.
+std::size_t read_limit(std::string_view text, LineEnds line_ends)
 {
-    std::size_t size = 0;
-    for (const char c : text) {
-        const std::string_view written = c == '\n' ? platform_line_end : std::string_view(&c, 1);
-        written.copy(bytes + size, written.size());
-        size += written.size();
-    }
-    return {bytes, size};
+    std::size_t lines = 0;
+    for (const char c : text)
+        lines += c == '\n' ? 1 : 0;
+    const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
+    return lf_length + 2 * lines + 2;
 }
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
@@ -68,37 +71,38 @@ bool read_start(int fd, std::size_t limit, Buffer &bytes, std::string_view &seen
     return true;
 }
 
-// The text with each CR LF turned into LF, in `plain`.
-std::string_view with_lf_line_ends(std::string_view text, Buffer &plain)
+// The length of the line end at position p, LF or CR LF, or 0 when none
+// begins there.
+std::size_t line_end_at(std::string_view text, std::size_t p)
 {
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n')
-            plain[size++] = text[i];
-    return {plain, size};
+    if (text[p] == '\n')
+        return 1;
+    return text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n' ? 2 : 0;
 }
 
-// "LF", "CR LF", "mixed LF and CR LF", or nothing for a text without lines.
-std::string_view line_ends_of(std::string_view text)
+// The kind of the line ends in a text, by name, or "" where it has none.
+const char *line_ends_in(std::string_view text)
 {
     bool lf = false;
     bool cr_lf = false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n')
-            (i > 0 && text[i - 1] == '\r' ? cr_lf : lf) = true;
+    for (std::size_t p = 0; p < text.size(); ++p)
+        if (text[p] == '\n')
+            (p > 0 && text[p - 1] == '\r' ? cr_lf : lf) = true;
     if (lf && cr_lf)
         return "mixed LF and CR LF";
-    return cr_lf ? "CR LF" : lf ? "LF" : "";
+    return cr_lf ? line_ends_name(LineEnds::crlf) : lf ? line_ends_name(LineEnds::lf) : "";
 }
 
-// What stands at position p of a text, in words, in `words`.
-const char *described(std::string_view text, std::size_t p, char (&words)[sizeof "byte 0xff"])
+using Words = char[sizeof "byte 0xff"];
+
+// What stands at position p of a text, in words.
+const char *described(std::string_view text, std::size_t p, Words &words)
 {
     if (p >= text.size())
         return "the end of the file";
-    const auto c = static_cast<unsigned char>(text[p]);
-    if (c == '\n' || (c == '\r' && p + 1 < text.size() && text[p + 1] == '\n'))
+    if (line_end_at(text, p) > 0)
         return "a line end";
+    const auto c = static_cast<unsigned char>(text[p]);
     if (c == ' ')
         return "a space";
     if (c == '\r')
@@ -110,62 +114,79 @@ const char *described(std::string_view text, std::size_t p, char (&words)[sizeof
     return words;
 }
 
-char reason[sizeof "line 1234567890, column 1234567890: expected the end of the file, "
-                   "found the end of the file"];
+char reason[sizeof "line 1234567890, column 1234567890: expected the end of the file, found the "
+                   "end of the file; the lines before it end in mixed LF and CR LF, not CR LF"];
 
-// Where `seen` first differs from `expected`, by line and column, and what
-// stands there in each.
-const char *first_difference(std::string_view expected, std::string_view seen)
-{
-    std::size_t p = 0;
-    while (p < expected.size() && p < seen.size() && expected[p] == seen[p])
-        ++p;
+// Where a copy first differs from the text, with any line end taken for any
+// other: positions in each, and the line and column that they share.
+struct Place {
+    std::size_t in_text = 0;
+    std::size_t in_copy = 0;
     std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < p; ++i)
-        if (expected[i] == '\n') {
-            ++line;
-            line_start = i + 1;
+    std::size_t column = 1;
+};
+
+Place first_difference(std::string_view text, std::string_view copy)
+{
+    Place place;
+    while (place.in_text < text.size() && place.in_copy < copy.size()) {
+        const std::size_t text_end = line_end_at(text, place.in_text);
+        const std::size_t copy_end = line_end_at(copy, place.in_copy);
+        if (text_end > 0 && copy_end > 0) {
+            place.in_text += text_end;
+            place.in_copy += copy_end;
+            ++place.line;
+            place.column = 1;
+        } else if (text_end == 0 && copy_end == 0 && text[place.in_text] == copy[place.in_copy]) {
+            ++place.in_text;
+            ++place.in_copy;
+            ++place.column;
+        } else {
+            break;
         }
-    char expected_words[sizeof "byte 0xff"];
-    char seen_words[sizeof "byte 0xff"];
-    (void)std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s", line,
-                        p - line_start + 1, described(expected, p, expected_words),
-                        described(seen, p, seen_words));
-    return reason;
+    }
+    return place;
 }
 
-// Why the first bytes of a file, `seen`, are not `expected`; null when they
-// are. `cut` tells that the file goes on past them.
-const char *difference(std::string_view expected, std::string_view seen, bool cut)
+// Why the first bytes of a file, `seen`, are not `text`; null when they are.
+// `cut` tells that the file goes on past them.
+const char *judged(std::string_view text, std::string_view seen, bool cut)
 {
-    if (!cut && seen == expected)
+    if (!cut && seen == text)
         return nullptr;
     if (!cut && seen.empty())
         return "is empty";
-    // The commonest damage: a copy whose lines end the other platform's way.
-    // A CR at the end of what was read may begin a CR LF.
-    const std::string_view whole_lines =
-        cut && seen.back() == '\r' ? seen.substr(0, seen.size() - 1) : seen;
-    const std::string_view seen_ends = line_ends_of(whole_lines);
-    const std::string_view expected_ends = line_ends_of(expected);
-    if (seen_ends.empty() || seen_ends == expected_ends)
-        return first_difference(expected, seen);
-    Buffer seen_buffer;
-    Buffer expected_buffer;
-    const std::string_view plain_seen = with_lf_line_ends(whole_lines, seen_buffer);
-    const std::string_view plain_expected = with_lf_line_ends(expected, expected_buffer);
-    if (plain_seen == plain_expected ||
-        (cut && plain_expected.substr(0, plain_seen.size()) == plain_seen)) {
-        (void)std::snprintf(reason, sizeof reason, "has %.*s line ends, not %.*s",
-                            static_cast<int>(seen_ends.size()), seen_ends.data(),
-                            static_cast<int>(expected_ends.size()), expected_ends.data());
+    const char *const expected_ends = line_ends_name(settings.line_ends);
+    const Place place = first_difference(text, seen);
+    // The read holds more than any copy of the text, so a cut file always
+    // differs in content within it.
+    if (place.in_text == text.size() && place.in_copy == seen.size()) {
+        const char *const seen_ends = line_ends_in(seen);
+        const LineEnds other = settings.line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
+        if (std::strcmp(seen_ends, line_ends_name(other)) == 0)
+            (void)std::snprintf(
+                reason, sizeof reason, "has %s line ends, not %s (--line-ends=%s checks %s data)",
+                seen_ends, expected_ends, other == LineEnds::lf ? "lf" : "crlf", seen_ends);
+        else
+            (void)std::snprintf(reason, sizeof reason, "has %s line ends, not %s", seen_ends,
+                                expected_ends);
         return reason;
     }
-    return first_difference(plain_expected, plain_seen);
+    Words expected_words;
+    Words seen_words;
+    const int length =
+        std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
+                      place.line, place.column, described(text, place.in_text, expected_words),
+                      described(seen, place.in_copy, seen_words));
+    const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
+    if (length > 0 && *ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
+        (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
+                            "; the lines before it end in %s, not %s", ends_before, expected_ends);
+    return reason;
 }
 
-// What a name is: null when it is a regular file, and otherwise why not.
+// What a name or a descriptor is: null for a regular file, and otherwise why
+// it is not read.
 const char *not_a_file(const struct stat &status)
 {
     if (S_ISDIR(status.st_mode))
@@ -175,6 +196,14 @@ const char *not_a_file(const struct stat &status)
     return nullptr;
 }
 
+void clear_error()
+{
+    errno = 0;
+#ifdef _WIN32
+    _doserrno = 0;
+#endif
+}
+
 } // namespace
 
 const char *file_difference(const char *name, std::string_view text)
@@ -182,22 +211,33 @@ const char *file_difference(const char *name, std::string_view text)
     // What the name is, before anything is read from it. Wine finds no name
     // for a FIFO, but opens it without waiting and then knows it for a pipe.
     struct stat status {};
+    clear_error();
     const bool named = stat(name, &status) == 0;
     const int name_error = errno;
     if (named && not_a_file(status) != nullptr)
         return not_a_file(status);
+
+    // Where the name could not be looked at, that is the reason; where it
+    // could, the opening's own.
+    clear_error();
     const int fd = open(name, read_only);
     if (fd < 0)
-        return named ? open_failure_reason() : std::strerror(name_error);
+        return named ? failure_reason() : std::strerror(name_error);
 
-    Buffer expected_buffer;
-    Buffer seen_buffer;
-    const std::string_view expected = as_written_here(text, expected_buffer);
+    const char *why_not = nullptr;
+    Buffer bytes;
     std::string_view seen;
-    const bool looked = fstat(fd, &status) == 0;
-    const char *why_not = looked ? not_a_file(status) : nullptr;
-    if (!looked || (why_not == nullptr && !read_start(fd, expected.size() + 1, seen_buffer, seen)))
-        why_not = std::strerror(errno);
+    clear_error();
+    if (fstat(fd, &status) != 0)
+        why_not = failure_reason();
+    else if ((why_not = not_a_file(status)) == nullptr) {
+        const std::size_t limit = read_limit(text, settings.line_ends);
+        clear_error();
+        if (!read_start(fd, limit, bytes, seen))
+            why_not = failure_reason();
+        else
+            why_not = judged(text, seen, seen.size() == limit);
+    }
     (void)close(fd);
-    return why_not != nullptr ? why_not : difference(expected, seen, seen.size() > expected.size());
+    return why_not;
 }

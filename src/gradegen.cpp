@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string_view>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <io.h>
+#include <stdlib.h>
+
+#include <cwchar>
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -25,6 +32,7 @@
 std::int32_t A[15];
 std::int32_t B[15];
 char in[sizeof ".10.out"];
+Settings settings;
 
 // The C++ standard fixes this engine's sequence, unlike rand()'s, so the data
 // are the same on every platform. Default-constructed, its seed is 1: the
@@ -32,21 +40,37 @@ char in[sizeof ".10.out"];
 // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp,cert-err58-cpp)
 static std::minstd_rand source;
 
-// What the run does with the text of each file: write it into the file, or
-// gather it to compare with the file once it is complete. Either way it is
-// made by the same calls to print_number.
-enum class Mode { write, check };
-static Mode mode = Mode::write;
-
-// The text of the current test file while checking, with '\n' for each line
-// end.
-static char text[text_capacity + 1];
+// The bytes of the current test file, made by the same calls to
+// print_number whether they are then written or compared.
+static char text[text_capacity];
 static std::size_t text_length = 0;
 static bool file_is_open = false;
+
+// Adds bytes to the text; the text has room for the longest case.
+static void append(std::string_view bytes)
+{
+    const std::size_t size = std::min(bytes.size(), sizeof text - text_length);
+    std::memcpy(text + text_length, bytes.data(), size);
+    text_length += size;
+}
 static int exit_status = 0;
+
+std::string_view line_end_bytes(LineEnds line_ends)
+{
+    return line_ends == LineEnds::crlf ? std::string_view("\r\n") : std::string_view("\n");
+}
+
+const char *line_ends_name(LineEnds line_ends)
+{
+    return line_ends == LineEnds::crlf ? "CR LF" : "LF";
+}
 
 static void report(const char *name, const char *reason)
 {
+    // The list of checked files comes first, so that a log of both streams
+    // keeps the test order.
+    if (settings.mode == Mode::check)
+        (void)std::fflush(stdout);
     // A report that cannot be written has nowhere else to go; the status says it.
     (void)std::fprintf(stderr, "gradegen: %s: %s\n", name, reason);
     exit_status = 1;
@@ -58,30 +82,54 @@ static void report_failure(const char *name, int error)
     report(name, error != 0 ? std::strerror(error) : "write error");
 }
 
+static void clear_error()
+{
+    errno = 0;
 #ifdef _WIN32
+    _doserrno = 0;
+#endif
+}
+
+#ifdef _WIN32
+// Where standard error is a console, Windows shows its bytes in the
+// console's code page; elsewhere (a file, a pipe) programs of this kind
+// write the ANSI code page.
+static UINT message_code_page()
+{
+    DWORD console_mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &console_mode) != 0 ? GetConsoleOutputCP()
+                                                                              : CP_ACP;
+}
+
 // The C runtime maps several of Windows' reasons to one errno: a file that
 // another program holds open without sharing, as spreadsheets do, would read
 // "Permission denied", and its user would look for a missing right. Windows'
-// own message says what is wrong, in the words that Windows uses.
-const char *open_failure_reason()
+// own message says what is wrong, in the words that Windows uses, which may
+// hold letters of the user's language.
+const char *failure_reason()
 {
     const int error = errno;
     const unsigned long code = _doserrno;
     // A failure of the runtime's own, with no Windows error behind it.
     if (code == 0)
         return std::strerror(error);
-    static char message[512];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, message, sizeof message, nullptr);
-    while (length > 0 && std::strchr(".\r\n ", message[length - 1]) != nullptr)
+    wchar_t words[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, words, std::size(words), nullptr);
+    while (length > 0 && std::wcschr(L".\r\n ", words[length - 1]) != nullptr)
         --length;
-    if (length == 0)
+    static char message[1024];
+    const int size =
+        length == 0 ? 0
+                    : WideCharToMultiByte(message_code_page(), 0, words, static_cast<int>(length),
+                                          message, sizeof message - 1, nullptr, nullptr);
+    if (size <= 0)
         return std::strerror(error);
-    message[length] = '\0';
+    message[size] = '\0';
     return message;
 }
 #else
-const char *open_failure_reason()
+const char *failure_reason()
 {
     return std::strerror(errno);
 }
@@ -116,12 +164,17 @@ static void check_test_file()
 
 static void finish_test_file()
 {
-    if (mode == Mode::check) {
-        if (in[0] != '\0')
-            check_test_file();
+    if (in[0] == '\0')
+        return;
+    if (settings.mode == Mode::check) {
+        check_test_file();
         return;
     }
-    if (file_is_open && !written_out(stdout))
+    // After a failed opening standard output is closed: the text goes nowhere.
+    if (!file_is_open)
+        return;
+    (void)std::fwrite(text, 1, text_length, stdout);
+    if (!written_out(stdout))
         report_failure(in, errno);
 }
 
@@ -131,24 +184,27 @@ void open_test_file(const char *pattern, std::int32_t k)
     // `in` holds the longest name, so nothing is ever cut.
     (void)std::snprintf(in, sizeof in, pattern, k);
     text_length = 0;
-    if (mode == Mode::check)
+    if (settings.mode == Mode::check)
         return;
-    file_is_open = std::freopen(in, "w", stdout) != nullptr;
+    // Binary mode, so that the line ends are the ones asked for on every
+    // platform.
+    clear_error();
+    file_is_open = std::freopen(in, "wb", stdout) != nullptr;
     if (!file_is_open)
-        report(in, open_failure_reason());
+        report(in, failure_reason());
 }
 
 void print_number(const char *format, std::int32_t value)
 {
-    if (mode == Mode::write) {
-        // After a failed opening standard output is closed: the text goes nowhere.
-        if (file_is_open)
-            std::printf(format, value);
-        return;
-    }
-    const int length = std::snprintf(text + text_length, sizeof text - text_length, format, value);
-    if (length > 0)
-        text_length = std::min(text_length + static_cast<std::size_t>(length), text_capacity);
+    // The number as "%d" prints it, then the rest of the format, which
+    // holds no other conversion. to_chars costs a small part of what
+    // snprintf does, and the plain run is mostly this.
+    char number[sizeof "-2147483648"];
+    const std::to_chars_result printed = std::to_chars(number, std::end(number), value);
+    append(std::string_view(number, static_cast<std::size_t>(printed.ptr - number)));
+    const std::string_view line_end = line_end_bytes(settings.line_ends);
+    for (const char *c = format + sizeof "%d" - 1; *c != '\0'; ++c)
+        append(*c == '\n' ? line_end : std::string_view(c, 1));
 }
 
 static void print_row_value(std::int32_t j, std::int32_t n, std::int32_t value)
@@ -174,41 +230,58 @@ void write_case(std::int32_t n)
 #define GRADEGEN_HELP_WORDS "-h | --help | -? | /?"
 #define GRADEGEN_HELP_OPTIONS                                                                      \
     "  -h, --help, -?, /?\n                  show this help and write no file\n"
+#define GRADEGEN_DEFAULT_LINE_ENDS "CR LF"
+#define GRADEGEN_OPTION_LOOKS "-x, --word or /word"
 #define GRADEGEN_MORE "More in README.md, which comes with gradegen.exe.\n"
 #else
 #define GRADEGEN_HELP_WORDS "-h | --help"
 #define GRADEGEN_HELP_OPTIONS "  -h, --help      show this help and write no file\n"
+#define GRADEGEN_DEFAULT_LINE_ENDS "LF"
+#define GRADEGEN_OPTION_LOOKS "-x or --word"
 #define GRADEGEN_MORE                                                                              \
     "Manual: man gradegen, or man -l FILE on the gradegen.1 of a build or tarball.\n"
 #endif
 
 static const char usage[] =
-    "Usage: gradegen [--check | " GRADEGEN_HELP_WORDS " | --version]\n"
+    "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]\n"
+    "   or: gradegen " GRADEGEN_HELP_WORDS " | --version\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; a name that is a link is written through\n"
     "to the file it leads to. No other name is written.\n"
     "\n"
-    "      --check     compare the ten files in the current folder with the data,\n"
-    "                  byte for byte, and change nothing: \"NAME: OK\" for each\n"
-    "                  right file, a report on standard error for each other "
-    "one\n" GRADEGEN_HELP_OPTIONS "      --version   show the version and write no file\n"
+    "      --check     compare the ten files with the data, byte for byte, and\n"
+    "                  change nothing: \"NAME: OK\" for each right file, a report\n"
+    "                  on standard error for each other one\n"
+    "      --line-ends=lf|crlf\n"
+    "                  end the lines of the input files with LF or with CR LF,\n"
+    "                  in writing and in checking (default: " GRADEGEN_DEFAULT_LINE_ENDS ")\n"
+    "  -C DIR, --directory=DIR\n"
+    "                  write or check in DIR instead of the current folder\n" GRADEGEN_HELP_OPTIONS
+    "      --version   show the version and write no file\n"
+    "      --          end the options: the words after it are ignored\n"
     "\n"
-    "Other words are ignored, but one that looks like an option and is none of\n"
-    "these is refused. Exit status: 0 when all ten files were written (with\n"
-    "--check: are right), 1 when at least one was not, 2 for an unknown option;\n"
-    "each failure is reported on standard error.\n" GRADEGEN_MORE;
+    "Of --check, --help and --version, the first one given counts. Other words\n"
+    "are ignored, but a word that looks like an option (" GRADEGEN_OPTION_LOOKS ") and\n"
+    "is none of these is refused wherever it stands, and nothing is written.\n"
+    "Exit status: 0 when all ten files were written (with --check: are right),\n"
+    "1 when at least one was not, 2 for an unknown option, a bad value or a DIR\n"
+    "that cannot be entered; each failure is reported on standard error.\n" GRADEGEN_MORE;
 
 static const char version[] =
     "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
     "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
 
-// What a command line asks for: the data, written or checked, or a text in
-// their place; or nothing, for an option that gradegen does not know.
+// What a command line asks for: the data, written or checked with the
+// settings, in the folders named, in order; or a text in their place; or
+// nothing, when it was refused.
 struct Request {
-    Mode mode = Mode::write;
+    Settings settings;
+    // More -C than anyone gives are refused, so that the list needs no heap.
+    const char *folders[8] = {};
+    std::size_t folder_count = 0;
     const char *text = nullptr;
-    const char *unknown_option = nullptr;
+    bool refused = false;
 };
 
 static bool asks_for_help(std::string_view word)
@@ -234,51 +307,124 @@ static bool looks_like_option(std::string_view word)
     return word[0] == '-' && std::isdigit(static_cast<unsigned char>(word[1])) == 0;
 }
 
-// The first option that the program knows wins; words after "--" are not
-// options.
+// Says on standard error why a command line is refused; `word` fills the
+// message's one %s.
+static bool refuse(const char *message, const char *word)
+{
+    (void)std::fprintf(stderr, message, word);
+    return true;
+}
+
+static bool begins_with(std::string_view word, std::string_view start)
+{
+    return word.size() >= start.size() && std::string_view(word.data(), start.size()) == start;
+}
+
+static bool refuse_line_ends(std::string_view value, Request &request)
+{
+    if (value == "lf")
+        request.settings.line_ends = LineEnds::lf;
+    else if (value == "crlf")
+        request.settings.line_ends = LineEnds::crlf;
+    else
+        return refuse("gradegen: --line-ends takes lf or crlf, not '%s'\n", value.data());
+    return false;
+}
+
+static bool refuse_folder(const char *folder, Request &request)
+{
+    if (request.folder_count == std::size(request.folders))
+        return refuse("gradegen: %s: more than 8 folders are named with -C\n", folder);
+    request.folders[request.folder_count++] = folder;
+    return false;
+}
+
+// The first of --check, --help and --version counts; -C and --line-ends set
+// what the run does; words after "--" are not options.
 static Request requested(int argc, char **argv)
 {
     Request request;
-    bool known = false;
-    for (int i = 1; i < argc; ++i) {
+    bool action_known = false;
+    for (int i = 1; i < argc && !request.refused; ++i) {
         const std::string_view word = argv[i];
         if (word == "--")
             break;
         Request asked;
-        if (asks_for_help(word))
+        if (asks_for_help(word)) {
             asked.text = usage;
-        else if (word == "--version")
+        } else if (word == "--version") {
             asked.text = version;
-        else if (word == "--check")
-            asked.mode = Mode::check;
-        else if (looks_like_option(word))
-            return Request{Mode::write, nullptr, argv[i]};
-        else
+        } else if (word == "--check") {
+            asked.settings.mode = Mode::check;
+        } else if (begins_with(word, "--line-ends=")) {
+            request.refused = refuse_line_ends(argv[i] + sizeof "--line-ends=" - 1, request);
             continue;
-        if (!known)
-            request = asked;
-        known = true;
+        } else if (word == "--line-ends") {
+            request.refused =
+                refuse("gradegen: %s takes lf or crlf, as in --line-ends=lf\n", argv[i]);
+            continue;
+        } else if (word == "-C" || word == "--directory" || word == "--directory=") {
+            const char *folder = word == "-C" && i + 1 < argc ? argv[++i] : "";
+            if (*folder == '\0')
+                request.refused =
+                    refuse("gradegen: %s takes a folder, as in -C DIR or --directory=DIR\n",
+                           word == "-C" ? "-C" : "--directory");
+            request.refused = request.refused || refuse_folder(folder, request);
+            continue;
+        } else if (begins_with(word, "--directory=")) {
+            request.refused = refuse_folder(argv[i] + sizeof "--directory=" - 1, request);
+            continue;
+        } else if (looks_like_option(word)) {
+            request.refused = refuse("gradegen: unknown option '%s'\n"
+                                     "Try 'gradegen --help' for more information.\n",
+                                     argv[i]);
+            continue;
+        } else {
+            continue;
+        }
+        if (!action_known) {
+            request.text = asked.text;
+            request.settings.mode = asked.settings.mode;
+        }
+        action_known = true;
     }
     return request;
+}
+
+// Enters the folders named by -C, each from the one before, as make -C
+// does. A folder that cannot be entered is reported, and nothing is touched.
+static bool entered(const Request &request)
+{
+    for (std::size_t i = 0; i < request.folder_count; ++i) {
+        const char *folder = request.folders[i];
+        clear_error();
+        if (chdir(folder) != 0) {
+            (void)std::fprintf(stderr, "gradegen: %s: %s\n", folder, failure_reason());
+            return false;
+        }
+    }
+    return true;
 }
 
 int main(int argc, char **argv)
 {
     const Request request = requested(argc, argv);
-    if (request.unknown_option != nullptr) {
-        (void)std::fprintf(stderr,
-                           "gradegen: unknown option '%s'\n"
-                           "Try 'gradegen --help' for more information.\n",
-                           request.unknown_option);
+    if (request.refused)
         return 2;
-    }
     if (request.text != nullptr) {
         (void)std::fputs(request.text, stdout);
         if (!written_out(stdout))
             report_failure("standard output", errno);
         return exit_status;
     }
-    mode = request.mode;
+    if (!entered(request))
+        return 2;
+#ifdef SIGXFSZ
+    // A file size limit then fails a write with EFBIG, which is reported as
+    // any failed write is, rather than ending the run without a word.
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    settings = request.settings;
     for (std::int32_t k = 6; k <= 10; ++k) {
         open_test_file(".%d.in", k);
         const std::int32_t n = 2;
@@ -288,7 +434,7 @@ int main(int argc, char **argv)
     // The end of the process would close the last file without a check.
     finish_test_file();
     // The list of checked files may fail to reach the console, too.
-    if (mode == Mode::check && !written_out(stdout))
+    if (settings.mode == Mode::check && !written_out(stdout))
         report_failure("standard output", errno);
     return exit_status;
 }

@@ -1,5 +1,5 @@
-// Shared between the driver (gradegen.cpp), the reference answer (answer.cpp)
-// and the check of a folder (check.cpp).
+// Shared by the driver (gradegen.cpp), the reference answer (answer.cpp) and
+// the check of a folder (check.cpp).
 #pragma once
 
 #include <cstddef>
@@ -14,19 +14,44 @@ static_assert(std::is_same<std::int32_t, int>::value, "int must be 32 bits wide"
 extern std::int32_t A[15];
 extern std::int32_t B[15];
 
-// The name of the file that standard output was last pointed at, sized for
-// the longest name.
+// The name of the current test file, whether it is being written or
+// checked, sized for the longest name.
 extern char in[sizeof ".10.out"];
+
+// What the run does with the text of each test file: write it into the
+// file, or compare the file with it.
+enum class Mode { write, check };
+
+// How the lines of the input files end, in writing and in checking.
+enum class LineEnds { lf, crlf };
+
+// What the command line asked for. main decides it once, before any file
+// is touched; the writer and the checker read it here.
+struct Settings {
+    Mode mode = Mode::write;
+    // The platform's own: what its text files have.
+#ifdef _WIN32
+    LineEnds line_ends = LineEnds::crlf;
+#else
+    LineEnds line_ends = LineEnds::lf;
+#endif
+};
+extern Settings settings;
+
+// The bytes that end a line, and the name by which messages call them.
+std::string_view line_end_bytes(LineEnds line_ends);
+const char *line_ends_name(LineEnds line_ends);
 
 // Starts the file named by `pattern` with the test number k, after
 // finishing the one before. When writing, standard output is pointed at it,
-// created or emptied; when checking (gradegen --check), it is compared with
-// its text once that is complete. A file that fails is reported on standard
-// error, and the run goes on.
+// created or emptied, and the text is written once it is complete; when
+// checking, the file is compared with that text. A file that fails is
+// reported on standard error, and the run goes on.
 void open_test_file(const char *pattern, std::int32_t k);
 
-// Prints one number into the current test file, or, when checking, into
-// its text.
+// Adds one number to the text of the current test file as printf prints it
+// with `format`, which is "%d" and what follows the number: nothing, a space
+// or '\n', which becomes the line end of the settings.
 void print_number(const char *format, std::int32_t value);
 
 // Draws the case of one test into A and B and writes it as an input file.
@@ -38,15 +63,17 @@ std::int32_t reference_answer(std::int32_t n);
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
 
-// Why a data file could not be opened, as the platform says it; called
-// right after the failure.
-const char *open_failure_reason();
+// Why the call that just failed failed, in the platform's words. The caller
+// clears errno (and, on Windows, _doserrno) right before that call, so that
+// no code of an earlier one is explained.
+const char *failure_reason();
 
-// The most text that one test file holds, with '\n' for each line end: a
-// case has at most 14 values a row, each at most 11 characters and a
-// separator.
-constexpr std::size_t text_capacity = 2 * 14 * 12 + 16;
+// The most bytes that one test file holds: a case has at most 14 values a
+// row, each at most 11 characters and a separator or a line end of up to
+// two bytes.
+constexpr std::size_t text_capacity = 2 * 14 * 13 + 16;
 
-// Why the file `name` does not hold `text` as gradegen writes it on this
-// platform; null when it does.
+// Why the file `name` does not hold exactly `text`, the bytes that gradegen
+// writes with the line ends of the settings; null when it does. The reason
+// stays valid until the next call.
 const char *file_difference(const char *name, std::string_view text);
