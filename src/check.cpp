@@ -149,17 +149,17 @@ Place first_difference(std::string_view text, std::string_view copy)
 }
 
 // Why the first bytes of a file, `seen`, are not `text`; null when they are.
-// `cut` tells that the file goes on past them.
-const char *judged(std::string_view text, std::string_view seen, bool cut)
+// A read that stopped at its limit is longer than any copy of the text, so
+// it is never right, never empty, and differs in content within what it
+// holds.
+const char *judged(std::string_view text, std::string_view seen)
 {
-    if (!cut && seen == text)
+    if (seen == text)
         return nullptr;
-    if (!cut && seen.empty())
+    if (seen.empty())
         return "is empty";
     const char *const expected_ends = line_ends_name(settings.line_ends);
     const Place place = first_difference(text, seen);
-    // The read holds more than any copy of the text, so a cut file always
-    // differs in content within it.
     if (place.in_text == text.size() && place.in_copy == seen.size()) {
         const char *const seen_ends = line_ends_in(seen);
         const LineEnds other = settings.line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
@@ -236,7 +236,7 @@ const char *file_difference(const char *name, std::string_view text)
         if (!read_start(fd, limit, bytes, seen))
             why_not = failure_reason();
         else
-            why_not = judged(text, seen, seen.size() == limit);
+            why_not = judged(text, seen);
     }
     (void)close(fd);
     return why_not;

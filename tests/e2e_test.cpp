@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,30 +44,51 @@ std::string quota_fs;
 std::string file_holder;
 bool on_windows = false;
 
-// Text mode turns each newline into the platform's line end.
-std::string text(std::string lines)
+const std::string lf = "\n";
+const std::string crlf = "\r\n";
+
+// Lines with each '\n' made `line_end`.
+std::string with_line_ends(const std::string &lines, const std::string &line_end)
 {
-    if (!on_windows)
-        return lines;
     std::string converted;
     for (char c : lines)
-        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        converted += c == '\n' ? line_end : std::string(1, c);
     return converted;
+}
+
+// The platform's line end: what gradegen writes by default, and what its
+// C runtime's text mode puts on the console.
+std::string platform_line_end()
+{
+    return on_windows ? crlf : lf;
+}
+
+std::string text(const std::string &lines)
+{
+    return with_line_ends(lines, platform_line_end());
 }
 
 // Test k holds draws 2k-11 and 2k-10 of the minimal standard generator
 // (x <- 48271 x mod 2^31-1, starting from x = 1), each reduced modulo 4:
 // 48271, 182605794, 1291394886, 1914720637, 2078669041, 407355683,
 // 1105902161, 854716505, 564586691, 1596680831.
+Files expected_files(const std::string &line_end)
+{
+    const auto in = [&line_end](const std::string &lines) {
+        return with_line_ends(lines, line_end);
+    };
+    return {
+        {".6.in", in("2\n3 2\n100 100\n")},  {".6.out", "500"},
+        {".7.in", in("2\n2 1\n100 100\n")},  {".7.out", "300"},
+        {".8.in", in("2\n1 3\n100 100\n")},  {".8.out", "400"},
+        {".9.in", in("2\n1 1\n100 100\n")},  {".9.out", "200"},
+        {".10.in", in("2\n3 3\n100 100\n")}, {".10.out", "600"},
+    };
+}
+
 Files expected_files()
 {
-    return {
-        {".6.in", text("2\n3 2\n100 100\n")},  {".6.out", "500"},
-        {".7.in", text("2\n2 1\n100 100\n")},  {".7.out", "300"},
-        {".8.in", text("2\n1 3\n100 100\n")},  {".8.out", "400"},
-        {".9.in", text("2\n1 1\n100 100\n")},  {".9.out", "200"},
-        {".10.in", text("2\n3 3\n100 100\n")}, {".10.out", "600"},
-    };
+    return expected_files(platform_line_end());
 }
 
 std::string read_file(const fs::path &path)
@@ -144,8 +166,9 @@ struct Outcome {
 };
 
 // The console that the generator starts with: standard input from
-// /dev/null and output into files, or with some of that closed or full.
-enum class Console { ordinary, full_output, closed_input, closed_output, closed_both };
+// /dev/null and output into files, or with some of that closed or full, or
+// both outputs into one log, as `>log 2>&1` makes them.
+enum class Console { ordinary, full_output, closed_input, closed_output, closed_both, one_log };
 
 // The rights that the generator runs with: the user's, or only those that
 // a file's modes give its owner, also where the user is root.
@@ -162,10 +185,26 @@ bool give_up_overriding_modes()
 
 // Runs the generator in `folder`; its console output goes to files kept
 // outside that folder.
+// How the generator is started, beyond its folder and arguments.
+struct RunOptions {
+    Console console = Console::ordinary;
+    Rights rights = Rights::users;
+    // Writes past this size fail. Under a limit the console is two pipes,
+    // which no limit applies to, and the output must fit in them.
+    rlim_t file_size_limit = RLIM_INFINITY;
+    // NAME=VALUE settings for the environment.
+    std::vector<std::string> environment = {};
+};
+
 Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {},
-                      Console console = Console::ordinary, Rights rights = Rights::users)
+                      const RunOptions &options = {})
 {
+    const Console console = options.console;
     std::vector<std::string> command;
+    if (!options.environment.empty()) {
+        command.emplace_back("/usr/bin/env");
+        command.insert(command.end(), options.environment.begin(), options.environment.end());
+    }
     if (!emulator.empty())
         command.push_back(emulator);
     command.push_back(program);
@@ -175,14 +214,25 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
     const fs::path out = console_files.path() / "out";
     const fs::path err = console_files.path() / "err";
     const fs::path out_target = console == Console::full_output ? "/dev/full" : out;
+    const bool piped = options.file_size_limit != RLIM_INFINITY;
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+    if (piped && (pipe(out_pipe) != 0 || pipe(err_pipe) != 0))
+        return {-1, "", "no pipe for the console"};
     const pid_t child = fork();
     if (child == 0) {
         const int in_fd = open("/dev/null", O_RDONLY);
-        const int out_fd = open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out_fd =
+            piped ? out_pipe[1] : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err_fd = piped ? err_pipe[1]
+                           : console == Console::one_log
+                               ? dup(out_fd)
+                               : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const rlimit limit = {options.file_size_limit, options.file_size_limit};
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
             dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0 ||
-            (rights == Rights::owners_only && !give_up_overriding_modes()))
+            (options.rights == Rights::owners_only && !give_up_overriding_modes()) ||
+            setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
         for (const int fd : {in_fd, out_fd, err_fd})
             if (fd > 2)
@@ -194,13 +244,24 @@ Outcome run_generator(const fs::path &folder, const std::vector<std::string> &ar
         exec_command(command);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
+    const auto drained = [](int pipe_ends[2]) {
+        std::string bytes;
+        close(pipe_ends[1]);
+        char chunk[4096];
+        for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        close(pipe_ends[0]);
+        return bytes;
+    };
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    const std::string out_text = piped ? drained(out_pipe) : fs::exists(out) ? read_file(out) : "";
+    const std::string err_text = piped ? drained(err_pipe) : fs::exists(err) ? read_file(err) : "";
+    if (!waited)
         return {-1, "", "the generator could not be run"};
-    const std::string out_text = fs::exists(out) ? read_file(out) : "";
     if (WIFSIGNALED(status))
         return {-1, out_text,
-                read_file(err) + "<killed by signal " + std::to_string(WTERMSIG(status)) + ">"};
-    return {WEXITSTATUS(status), out_text, read_file(err)};
+                err_text + "<killed by signal " + std::to_string(WTERMSIG(status)) + ">"};
+    return {WEXITSTATUS(status), out_text, err_text};
 }
 
 // What a run showed, for the report of any check that fails after it.
@@ -336,6 +397,9 @@ enum class Answer {
     version,        // the version, and no file
     output_failure, // a report that standard output failed, and no file
     unknown_option, // a report of the row's last argument, exit 2, and no file
+    lf_data,        // the ten files with LF line ends, silently
+    crlf_data,      // the ten files with CR LF line ends, silently
+    refused,        // the row's message, exit 2, and no file
 };
 
 struct ArgumentCase {
@@ -345,7 +409,15 @@ struct ArgumentCase {
     Console console = Console::ordinary;
     // What gradegen.exe answers, where that differs.
     std::optional<Answer> windows_answer = std::nullopt;
+    // For Answer::refused: the one line on standard error.
+    std::string message = {};
 };
+
+ArgumentCase refused(const char *name, std::vector<std::string> arguments, std::string message)
+{
+    return {name,         std::move(arguments), Answer::refused, Console::ordinary,
+            std::nullopt, std::move(message)};
+}
 
 void PrintTo(const ArgumentCase &c, std::ostream *out)
 {
@@ -356,9 +428,12 @@ void expect_usage(const std::string &out)
 {
     const std::vector<std::string> lines = lines_of(out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], on_windows ? "Usage: gradegen [--check | -h | --help | -? | /? | --version]"
-                                   : "Usage: gradegen [--check | -h | --help | --version]");
-    for (const char *needed : {".6.in", ".10.out", "--check", "--version", "Exit status"})
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0], "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]");
+    EXPECT_EQ(lines[1], on_windows ? "   or: gradegen -h | --help | -? | /? | --version"
+                                   : "   or: gradegen -h | --help | --version");
+    for (const char *needed : {".6.in", ".10.out", "--check", "--version", "Exit status",
+                               "--directory=DIR", "the first one given counts", "      --   "})
         EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
     for (const std::string &line : lines)
         EXPECT_LE(line.size(), 79U) << "too wide for a terminal: " << line;
@@ -373,17 +448,26 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
 {
     const ArgumentCase &row = GetParam();
     const Answer answer = on_windows ? row.windows_answer.value_or(row.answer) : row.answer;
-    const Outcome run = run_generator(folder.path(), row.arguments, row.console);
+    const Outcome run = run_generator(folder.path(), row.arguments, {row.console});
     SCOPED_TRACE(describe("the run", run));
 
-    if (answer == Answer::data) {
+    if (answer == Answer::data || answer == Answer::lf_data || answer == Answer::crlf_data) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(folder_contents(folder.path()), expected_files());
+        const std::string line_end = answer == Answer::data      ? platform_line_end()
+                                     : answer == Answer::lf_data ? lf
+                                                                 : crlf;
+        EXPECT_EQ(folder_contents(folder.path()), expected_files(line_end));
         return;
     }
     EXPECT_EQ(folder_contents(folder.path()), Files{}) << "an option must not write a file";
+    if (answer == Answer::refused) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, text(row.message + "\n"));
+        return;
+    }
     if (answer == Answer::unknown_option) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
@@ -436,6 +520,25 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{
             "NumbersNamesAndDashAreIgnored", {"7", "-5", "x", ".11.in", "-"}, Answer::data},
         ArgumentCase{"WordsAfterDoubleDashAreIgnored", {"--", "--check", "--hlep"}, Answer::data},
+        ArgumentCase{"LfLineEnds", {"--line-ends=lf"}, Answer::lf_data},
+        ArgumentCase{"CrLfLineEnds", {"7", "--line-ends=crlf"}, Answer::crlf_data},
+        ArgumentCase{"LastLineEndsCount", {"--line-ends=crlf", "--line-ends=lf"}, Answer::lf_data},
+        refused("LineEndsInCapitals", {"--line-ends=LF"},
+                "gradegen: --line-ends takes lf or crlf, not 'LF'"),
+        refused("LineEndsEmpty", {"--line-ends="},
+                "gradegen: --line-ends takes lf or crlf, not ''"),
+        refused("LineEndsCr", {"--line-ends=cr"},
+                "gradegen: --line-ends takes lf or crlf, not 'cr'"),
+        refused("LineEndsAlone", {"--line-ends", "lf"},
+                "gradegen: --line-ends takes lf or crlf, as in --line-ends=lf"),
+        refused("BadValueAfterHelp", {"--help", "--line-ends=unix"},
+                "gradegen: --line-ends takes lf or crlf, not 'unix'"),
+        refused("FolderMissingAfterC", {"-C"},
+                "gradegen: -C takes a folder, as in -C DIR or --directory=DIR"),
+        refused("FolderEmpty", {"--directory="},
+                "gradegen: --directory takes a folder, as in -C DIR or --directory=DIR"),
+        refused("FolderAlone", {"--check", "--directory"},
+                "gradegen: --directory takes a folder, as in -C DIR or --directory=DIR"),
         // Nothing is read from or written to the console, so the program
         // must not mistake a file that lands on descriptor 0 or 1 for it.
         ArgumentCase{"InputClosed", {}, Answer::data, Console::closed_input},
@@ -744,6 +847,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"NoFaultOnQuotaFileSystem", {}, "", FileSystem::quota_fs}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
+#define LF_HINT "(--line-ends=lf checks LF data)"
+#define CRLF_HINT "(--line-ends=crlf checks CR LF data)"
+
 // How a file of the folder differs from what gradegen writes, for
 // gradegen --check.
 enum class Change {
@@ -770,7 +876,27 @@ struct CheckCase {
     std::string expected_err;
     std::optional<std::string> windows_err = std::nullopt;
     bool read_only_folder = false;
+    // The options that go with --check, and the line ends of the folder's
+    // data (the platform's when empty).
+    std::vector<std::string> options = {};
+    std::string data_line_end = {};
+    rlim_t file_size_limit = RLIM_INFINITY;
 };
+
+// A row whose folder holds the data with `data_line_end`, checked with
+// `options`.
+CheckCase checked_with(const char *name, std::string data_line_end,
+                       std::vector<std::string> options, std::string expected_err,
+                       std::optional<std::string> windows_err = std::nullopt)
+{
+    return {name,
+            {},
+            std::move(expected_err),
+            std::move(windows_err),
+            false,
+            std::move(options),
+            std::move(data_line_end)};
+}
 
 void PrintTo(const CheckCase &c, std::ostream *out)
 {
@@ -788,10 +914,12 @@ std::string with_foreign_line_ends(const std::string &text)
     return std::regex_replace(text, std::regex("\n"), "\r\n");
 }
 
-// Sets up a folder as gradegen writes it, but for the changes.
-void make_folder(const fs::path &folder, const std::map<std::string, FileChange> &changes)
+// Sets up a folder as gradegen writes it, with the line ends given, but for
+// the changes.
+void make_folder(const fs::path &folder, const std::map<std::string, FileChange> &changes,
+                 const std::string &line_end = platform_line_end())
 {
-    const Files files = expected_files();
+    const Files files = expected_files(line_end);
     for (const std::string name : test_files) {
         const fs::path path = folder / name;
         const auto change = changes.find(name);
@@ -859,13 +987,19 @@ TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
         unreadable = unreadable || change.change == Change::unreadable;
     if (unreadable && on_windows && geteuid() == 0)
         GTEST_SKIP() << "Wine's server opens files for its programs, and keeps root's rights";
-    make_folder(folder.path(), row.changes);
+    if (row.file_size_limit != RLIM_INFINITY && on_windows)
+        GTEST_SKIP() << "a file size limit would end Wine itself, and Windows has none";
+    make_folder(folder.path(), row.changes,
+                row.data_line_end.empty() ? platform_line_end() : row.data_line_end);
     if (row.read_only_folder)
         fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     const std::string before = folder_state(folder.path());
 
-    const Outcome run = run_generator(folder.path(), {"--check"}, Console::ordinary,
-                                      unreadable ? Rights::owners_only : Rights::users);
+    std::vector<std::string> arguments = {"--check"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Outcome run = run_generator(
+        folder.path(), arguments,
+        {Console::ordinary, unreadable ? Rights::owners_only : Rights::users, row.file_size_limit});
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(folder_state(folder.path()), before) << "the check changed the folder";
     fs::permissions(folder.path(), fs::perms::owner_all);
@@ -929,28 +1063,79 @@ INSTANTIATE_TEST_SUITE_P(
                    {".8.in", {Change::foreign_line_ends}},
                    {".9.in", {Change::foreign_line_ends}},
                    {".10.in", {Change::foreign_line_ends}}},
-                  "gradegen: .6.in: has CR LF line ends, not LF\n"
-                  "gradegen: .7.in: has CR LF line ends, not LF\n"
-                  "gradegen: .8.in: has CR LF line ends, not LF\n"
-                  "gradegen: .9.in: has CR LF line ends, not LF\n"
-                  "gradegen: .10.in: has CR LF line ends, not LF\n",
-                  "gradegen: .6.in: has LF line ends, not CR LF\n"
-                  "gradegen: .7.in: has LF line ends, not CR LF\n"
-                  "gradegen: .8.in: has LF line ends, not CR LF\n"
-                  "gradegen: .9.in: has LF line ends, not CR LF\n"
-                  "gradegen: .10.in: has LF line ends, not CR LF\n"},
+                  "gradegen: .6.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .7.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .8.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .9.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .10.in: has CR LF line ends, not LF " CRLF_HINT "\n",
+                  "gradegen: .6.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .7.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .8.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .9.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .10.in: has LF line ends, not CR LF " LF_HINT "\n"},
         CheckCase{"MixedLineEnds",
                   {{".8.in", {Change::bytes, "2\n1 3\r\n100 100\n"}}},
                   "gradegen: .8.in: has mixed LF and CR LF line ends, not LF\n",
                   "gradegen: .8.in: has mixed LF and CR LF line ends, not CR LF\n"},
-        // An editor's line end after the answer: on Windows a CR LF, of
-        // which the check reads only the CR.
+        // An editor's line end after the answer, LF or CR LF.
         CheckCase{"LineEndAfterAnswer",
                   {{".6.out", {Change::text, "500\n"}}},
                   "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
-                  "line end\n",
+                  "line end\n"},
+        CheckCase{"CrLfAfterAnswer",
+                  {{".6.out", {Change::bytes, "500\r\n"}}},
+                  "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
+                  "line end\n"},
+        CheckCase{"BareCrAfterAnswer",
+                  {{".6.out", {Change::bytes, "500\r"}}},
                   "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
                   "CR\n"},
+        // A copy through a Windows editor, which added a blank line: the
+        // content differs, so no change of line ends can make it right.
+        CheckCase{"CrLfCopyWithBlankLine",
+                  {{".7.in", {Change::bytes, "2\r\n2 1\r\n100 100\r\n\r\n"}}},
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end; the lines before it end in CR LF, not LF\n",
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end\n"},
+        CheckCase{"LfCopyWithBlankLine",
+                  {{".7.in", {Change::bytes, "2\n2 1\n100 100\n\n"}}},
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end\n",
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end; the lines before it end in LF, not CR LF\n"},
+        CheckCase{"CrLfCopyOfOtherCases",
+                  {{".7.in", {Change::bytes, "2\r\n3 2\r\n100 1000\r\n"}},
+                   {".9.in", {Change::bytes, "2\r\n1 1\r\n100 10\r\n"}}},
+                  "gradegen: .7.in: line 2, column 1: expected '2', found '3'; the lines before "
+                  "it end in CR LF, not LF\n"
+                  "gradegen: .9.in: line 3, column 7: expected '0', found a line end; the lines "
+                  "before it end in CR LF, not LF\n",
+                  "gradegen: .7.in: line 2, column 1: expected '2', found '3'\n"
+                  "gradegen: .9.in: line 3, column 7: expected '0', found a line end\n"},
+        CheckCase{"CrLfCopyWithBytesAppended",
+                  {{".8.in", {Change::bytes, "2\r\n1 3\r\n100 100\r\n\x80x"}}},
+                  "gradegen: .8.in: line 4, column 1: expected the end of the file, found byte "
+                  "0x80; the lines before it end in CR LF, not LF\n",
+                  "gradegen: .8.in: line 4, column 1: expected the end of the file, found byte "
+                  "0x80\n"},
+        checked_with("LfDataWithLfOption", lf, {"--line-ends=lf"}, ""),
+        checked_with("CrLfDataWithCrLfOption", crlf, {"--line-ends=crlf"}, ""),
+        checked_with("LfDataWithCrLfOption", lf, {"--line-ends=crlf"},
+                     "gradegen: .6.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .7.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .8.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .9.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .10.in: has LF line ends, not CR LF " LF_HINT "\n"),
+        // A file size limit stops no check, which writes no file.
+        CheckCase{"UnderFileSizeLimit",
+                  {{".9.out", {Change::missing}}},
+                  "gradegen: .9.out: No such file or directory\n",
+                  std::nullopt,
+                  false,
+                  {},
+                  {},
+                  0},
         CheckCase{"EditedValue",
                   {{".8.in", {Change::text, "2\n1 2\n100 100\n"}}},
                   "gradegen: .8.in: line 2, column 3: expected '3', found '2'\n"},
@@ -968,6 +1153,227 @@ INSTANTIATE_TEST_SUITE_P(
                   "'0'\n"
                   "gradegen: .10.out: No such file or directory\n"}),
     [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+
+// A log of both streams, as `gradegen --check >log 2>&1` makes it, keeps
+// the test order.
+TEST_F(Generator, CheckKeepsTestOrderInOneLog)
+{
+    make_folder(folder.path(), {{".7.out", {Change::missing}}});
+    const Outcome run = run_generator(folder.path(), {"--check"}, {Console::one_log});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, text(".6.in: OK\n.6.out: OK\n.7.in: OK\n"
+                            "gradegen: .7.out: No such file or directory\n"
+                            ".8.in: OK\n.8.out: OK\n.9.in: OK\n.9.out: OK\n.10.in: OK\n"
+                            ".10.out: OK\n"));
+}
+
+// The list of checked files that does not reach standard output fails the
+// check, though every file is right.
+TEST_F(Generator, CheckIntoFullOutputIsReported)
+{
+    make_folder(folder.path(), {});
+    const Outcome run = run_generator(folder.path(), {"--check"}, {Console::full_output});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: No space left on device\n"));
+}
+
+struct LimitCase {
+    const char *name;
+    rlim_t limit;
+    std::string expected_err;
+    std::size_t longest_file; // the size at which the limit cuts a file
+};
+
+void PrintTo(const LimitCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FileSizeLimit : public testing::TestWithParam<LimitCase> {
+  protected:
+    TempFolder folder;
+};
+
+// Past a file size limit a write fails like any other: each file is
+// reported, the others are still written, and no signal ends the run.
+TEST_P(FileSizeLimit, IsAWriteErrorForEachFile)
+{
+    if (on_windows)
+        GTEST_SKIP() << "a file size limit would end Wine itself, and Windows has none";
+    const Outcome run =
+        run_generator(folder.path(), {}, {Console::ordinary, Rights::users, GetParam().limit});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, GetParam().expected_err);
+    Files expected = expected_files();
+    for (auto &[name, content] : expected)
+        content.resize(std::min(content.size(), GetParam().longest_file));
+    EXPECT_EQ(folder_contents(folder.path()), expected);
+}
+
+std::string each_file_too_large(const std::vector<std::string> &names)
+{
+    std::string lines;
+    for (const std::string &name : names)
+        lines += "gradegen: " + name + ": File too large\n";
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FileSizeLimit,
+    testing::Values(
+        LimitCase{"NoByte", 0,
+                  each_file_too_large({".6.in", ".6.out", ".7.in", ".7.out", ".8.in", ".8.out",
+                                       ".9.in", ".9.out", ".10.in", ".10.out"}),
+                  0},
+        LimitCase{"TenBytes", 10,
+                  each_file_too_large({".6.in", ".7.in", ".8.in", ".9.in", ".10.in"}), 10}),
+    [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
+
+// Where -C leads, relative to the test's folder; "{here}" stands for the
+// folder's absolute path.
+struct FolderCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    // The folder that should receive the data, or "" where the run is
+    // refused with `expected_err` and nothing may be written anywhere.
+    std::string data_folder;
+    std::string expected_err = {};
+    std::optional<std::string> windows_err = std::nullopt;
+};
+
+void PrintTo(const FolderCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NamedFolder : public testing::TestWithParam<FolderCase> {
+  protected:
+    TempFolder folder;
+};
+
+std::vector<std::string> with_folder(std::vector<std::string> words, const fs::path &folder)
+{
+    for (std::string &word : words)
+        word = std::regex_replace(word, std::regex("\\{here\\}"), folder.string());
+    return words;
+}
+
+// The folder's entries, and those of each folder in it, by relative name.
+Files tree_contents(const fs::path &folder)
+{
+    Files files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_directory() ? "<folder>" : read_file(entry.path());
+    return files;
+}
+
+TEST_P(NamedFolder, IsWhereTheDataGo)
+{
+    const FolderCase &row = GetParam();
+    fs::create_directories(folder.path() / "sub" / "inner");
+    write_file(folder.path() / "file", "x");
+    const Files before = tree_contents(folder.path());
+    const Outcome run = run_generator(folder.path(), with_folder(row.arguments, folder.path()));
+    SCOPED_TRACE(describe("the run", run));
+    if (row.data_folder.empty()) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string expected_err =
+            on_windows ? row.windows_err.value_or(row.expected_err) : row.expected_err;
+        EXPECT_EQ(run.err, text(with_folder({expected_err}, folder.path())[0] + "\n"));
+        EXPECT_EQ(tree_contents(folder.path()), before) << "a refused run wrote a file";
+        return;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    Files expected = before;
+    for (const auto &[name, content] : expected_files())
+        expected[(fs::path(row.data_folder) / name).string()] = content;
+    EXPECT_EQ(tree_contents(folder.path()), expected);
+
+    // Checked where it was written, with the option after or before --check.
+    std::vector<std::string> check = with_folder(row.arguments, folder.path());
+    check.insert(check.begin(), "--check");
+    const Outcome checked = run_generator(folder.path(), check);
+    SCOPED_TRACE(describe("the check", checked));
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.err, "");
+    EXPECT_EQ(lines_of(checked.out).size(), 10U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NamedFolder,
+    testing::Values(
+        FolderCase{"Relative", {"-C", "sub"}, "sub"},
+        FolderCase{"Absolute", {"--directory={here}/sub"}, "sub"},
+        FolderCase{"EachFromTheOneBefore", {"-C", "sub", "7", "--directory=inner"}, "sub/inner"},
+        FolderCase{"WithLineEnds",
+                   {"-C", "sub", "--line-ends=" + std::string(on_windows ? "crlf" : "lf")},
+                   "sub"},
+        FolderCase{"Missing",
+                   {"-C", "missing"},
+                   "",
+                   "gradegen: missing: No such file or directory",
+                   "gradegen: missing: File not found"},
+        FolderCase{"MissingWithCheck",
+                   {"--check", "--directory={here}/missing"},
+                   "",
+                   "gradegen: {here}/missing: No such file or directory",
+                   "gradegen: {here}/missing: File not found"},
+        FolderCase{"AFile",
+                   {"-C", "file"},
+                   "",
+                   "gradegen: file: Not a directory",
+                   "gradegen: file: Directory name invalid"}),
+    [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+// The folder of the Wine prefix that gradegen.exe sees as C:\.
+fs::path wine_drive_c()
+{
+    return fs::path(emulator).parent_path() / "prefix" / "drive_c";
+}
+
+// A Windows path with a drive, a space and a letter outside ASCII.
+TEST(WindowsFolder, WithDriveSpaceAndAccentedLetter)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "only gradegen.exe takes a drive letter";
+    const std::string name = "gradegen test d\xc3\xa9j\xc3\xa0 " + std::to_string(getpid());
+    const fs::path folder = wine_drive_c() / name;
+    fs::create_directory(folder);
+    TempFolder start;
+    const Outcome run = run_generator(start.path(), {"-C", "C:\\" + name});
+    const Files written = folder_contents(folder);
+    fs::remove_all(folder);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(written, expected_files());
+    EXPECT_EQ(folder_contents(start.path()), Files{});
+}
+
+// Windows' reasons in the user's language, in the ANSI code page, where
+// standard error is a file: Wine's French "Accès refusé" in Windows-1252.
+TEST(WindowsWords, ReachAFileInTheAnsiCodePage)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "only gradegen.exe gives Windows' words";
+    TempFolder folder;
+    fs::create_directory(folder.path() / ".7.in");
+    const Outcome run = run_generator(folder.path(), {},
+                                      {Console::ordinary,
+                                       Rights::users,
+                                       RLIM_INFINITY,
+                                       {"LC_ALL=fr_FR.UTF-8", "LANG=fr_FR.UTF-8"}});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, text("gradegen: .7.in: Acc\xe8s refus\xe9\n"));
+}
 
 } // namespace
 

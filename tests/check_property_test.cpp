@@ -1,0 +1,156 @@
+// Holds gradegen --check to the oracle on many damaged copies of the ten
+// right texts, made from a fixed seed, with each kind of line end asked for.
+#include "check_oracle.h"
+#include "gradegen.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The engine's sequence is fixed by the C++ standard; its distributions'
+// are not, so choices are made by remainders.
+class Damage {
+  public:
+    explicit Damage(std::uint32_t seed) : random_(seed) {}
+
+    // A copy of `text` with one to three edits of the kinds that editors,
+    // transfers and uploads make.
+    std::string of(std::string text)
+    {
+        const std::size_t edits = 1 + below(3);
+        for (std::size_t i = 0; i < edits; ++i)
+            edit(text);
+        return text;
+    }
+
+  private:
+    std::size_t below(std::size_t n) { return random_() % n; }
+
+    // Digits, space and both halves of a line end most, as data hold them.
+    char any_byte()
+    {
+        static const char alphabet[] = "0123456789  \r\n\r\n\0\x80\xff"
+                                       "a'";
+        return alphabet[below(sizeof alphabet - 1)];
+    }
+
+    void edit(std::string &text)
+    {
+        const std::size_t p = below(text.size() + 1);
+        switch (below(9)) {
+        case 0:
+            text.insert(p, 1, any_byte());
+            break;
+        case 1:
+            if (p < text.size())
+                text.erase(p, 1);
+            break;
+        case 2:
+            if (p < text.size())
+                text[p] = any_byte();
+            break;
+        case 3: // all line ends the other way
+            text = text.find("\r\n") != std::string::npos ? oracle::replaced(text, "\r\n", "\n")
+                                                          : oracle::replaced(text, "\n", "\r\n");
+            break;
+        case 4: { // one line end the other way
+            const std::size_t lf = text.find('\n', p);
+            if (lf == std::string::npos)
+                break;
+            if (lf > 0 && text[lf - 1] == '\r')
+                text.erase(lf - 1, 1);
+            else
+                text.insert(lf, 1, '\r');
+            break;
+        }
+        case 5: // bytes appended
+            for (std::size_t n = 1 + below(4); n > 0; --n)
+                text += any_byte();
+            break;
+        case 6: // cut
+            text.resize(p);
+            break;
+        case 7: // an editor's line end after the last line
+            text += below(2) == 0 ? "\n" : "\r\n";
+            break;
+        default: // a long tail, past any read that stops early
+            text.append(text.size() + below(8), any_byte());
+            break;
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+class TempFolder {
+  public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gradegen-check-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const fs::path &path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The verdict that --check gives on a file holding `copy`.
+std::string verdict_on(const fs::path &file, const std::string &copy, const std::string &expected,
+                       const char *&verdict)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
+    verdict = file_difference(file.c_str(), expected);
+    return verdict == nullptr ? "OK" : verdict;
+}
+
+TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
+{
+    constexpr int copies_per_text = 250;
+    TempFolder folder;
+    const fs::path file = folder.path() / "copy";
+    Damage damage(20261215);
+    int wrong = 0;
+    for (const LineEnds line_ends : {LineEnds::lf, LineEnds::crlf}) {
+        settings.line_ends = line_ends;
+        const std::string ends = line_ends_name(line_ends);
+        for (const auto &[name, lf_text] : oracle::right_texts) {
+            const std::string expected =
+                oracle::replaced(lf_text, "\n", std::string(line_end_bytes(line_ends)));
+            for (int i = 0; i < copies_per_text && wrong < 10; ++i) {
+                const std::string copy = i == 0 ? expected : damage.of(expected);
+                const char *verdict = nullptr;
+                const std::string said = verdict_on(file, copy, expected, verdict);
+                const std::string why = oracle::disagreement(expected, ends, copy, verdict);
+                if (why.empty())
+                    continue;
+                ++wrong;
+                ADD_FAILURE() << name << " with " << ends << " line ends asked for\n  copy:    \""
+                              << oracle::escaped(copy) << "\"\n  check:   " << said
+                              << "\n  oracle:  " << why;
+            }
+        }
+    }
+    settings = Settings{};
+}
+
+} // namespace
