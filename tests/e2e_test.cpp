@@ -1243,6 +1243,8 @@ struct FolderCase {
     std::string data_folder;
     std::string expected_err = {};
     std::optional<std::string> windows_err = std::nullopt;
+    // The line ends of the data, where not the platform's.
+    std::string line_end = {};
 };
 
 void PrintTo(const FolderCase &c, std::ostream *out)
@@ -1293,7 +1295,8 @@ TEST_P(NamedFolder, IsWhereTheDataGo)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     Files expected = before;
-    for (const auto &[name, content] : expected_files())
+    for (const auto &[name, content] :
+         expected_files(row.line_end.empty() ? platform_line_end() : row.line_end))
         expected[(fs::path(row.data_folder) / name).string()] = content;
     EXPECT_EQ(tree_contents(folder.path()), expected);
 
@@ -1313,9 +1316,8 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"Relative", {"-C", "sub"}, "sub"},
         FolderCase{"Absolute", {"--directory={here}/sub"}, "sub"},
         FolderCase{"EachFromTheOneBefore", {"-C", "sub", "7", "--directory=inner"}, "sub/inner"},
-        FolderCase{"WithLineEnds",
-                   {"-C", "sub", "--line-ends=" + std::string(on_windows ? "crlf" : "lf")},
-                   "sub"},
+        FolderCase{
+            "WithLineEnds", {"-C", "sub", "--line-ends=crlf"}, "sub", "", std::nullopt, crlf},
         FolderCase{"Missing",
                    {"-C", "missing"},
                    "",

@@ -20,7 +20,7 @@ function(add_package_checks prefix args)
   endforeach()
 endfunction()
 
-add_package_checks(packages "" reproducible reprotest another_packager sums export zip_files zip_readme_links zip_imports zip_no_build_path zip_e2e)
+add_package_checks(packages "" reproducible reprotest another_packager sums export zip_files zip_texts zip_readme_links zip_imports zip_no_build_path zip_e2e)
 foreach(machine IN ITEMS x86_64 aarch64)
   add_package_checks(packages.${machine} ${machine}
     tarball_files tarball_readme_links tarball_static tarball_no_build_path tarball_e2e tarball_manual
