@@ -339,6 +339,30 @@ static bool refuse_folder(const char *folder, Request &request)
     return false;
 }
 
+// Takes the setting at argv[i], and for -C the word after it; false when
+// the word is none.
+static bool took_setting(int argc, char **argv, int &i, Request &request)
+{
+    const std::string_view word = argv[i];
+    if (begins_with(word, "--line-ends=")) {
+        request.refused = refuse_line_ends(argv[i] + sizeof "--line-ends=" - 1, request);
+    } else if (word == "--line-ends") {
+        request.refused = refuse("gradegen: %s takes lf or crlf, as in --line-ends=lf\n", argv[i]);
+    } else if (word == "-C" || word == "--directory" || word == "--directory=") {
+        const char *folder = word == "-C" && i + 1 < argc ? argv[++i] : "";
+        if (*folder == '\0')
+            request.refused =
+                refuse("gradegen: %s takes a folder, as in -C DIR or --directory=DIR\n",
+                       word == "-C" ? "-C" : "--directory");
+        request.refused = request.refused || refuse_folder(folder, request);
+    } else if (begins_with(word, "--directory=")) {
+        request.refused = refuse_folder(argv[i] + sizeof "--directory=" - 1, request);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The first of --check, --help and --version counts; -C and --line-ends set
 // what the run does; words after "--" are not options.
 static Request requested(int argc, char **argv)
@@ -349,6 +373,8 @@ static Request requested(int argc, char **argv)
         const std::string_view word = argv[i];
         if (word == "--")
             break;
+        if (took_setting(argc, argv, i, request))
+            continue;
         Request asked;
         if (asks_for_help(word)) {
             asked.text = usage;
@@ -356,30 +382,11 @@ static Request requested(int argc, char **argv)
             asked.text = version;
         } else if (word == "--check") {
             asked.settings.mode = Mode::check;
-        } else if (begins_with(word, "--line-ends=")) {
-            request.refused = refuse_line_ends(argv[i] + sizeof "--line-ends=" - 1, request);
-            continue;
-        } else if (word == "--line-ends") {
-            request.refused =
-                refuse("gradegen: %s takes lf or crlf, as in --line-ends=lf\n", argv[i]);
-            continue;
-        } else if (word == "-C" || word == "--directory" || word == "--directory=") {
-            const char *folder = word == "-C" && i + 1 < argc ? argv[++i] : "";
-            if (*folder == '\0')
-                request.refused =
-                    refuse("gradegen: %s takes a folder, as in -C DIR or --directory=DIR\n",
-                           word == "-C" ? "-C" : "--directory");
-            request.refused = request.refused || refuse_folder(folder, request);
-            continue;
-        } else if (begins_with(word, "--directory=")) {
-            request.refused = refuse_folder(argv[i] + sizeof "--directory=" - 1, request);
-            continue;
-        } else if (looks_like_option(word)) {
-            request.refused = refuse("gradegen: unknown option '%s'\n"
-                                     "Try 'gradegen --help' for more information.\n",
-                                     argv[i]);
-            continue;
         } else {
+            if (looks_like_option(word))
+                request.refused = refuse("gradegen: unknown option '%s'\n"
+                                         "Try 'gradegen --help' for more information.\n",
+                                         argv[i]);
             continue;
         }
         if (!action_known) {

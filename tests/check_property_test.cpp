@@ -114,15 +114,6 @@ class TempFolder {
     fs::path path_;
 };
 
-// The verdict that --check gives on a file holding `copy`.
-std::string verdict_on(const fs::path &file, const std::string &copy, const std::string &expected,
-                       const char *&verdict)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
-    verdict = file_difference(file.c_str(), expected);
-    return verdict == nullptr ? "OK" : verdict;
-}
-
 TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
 {
     constexpr int copies_per_text = 250;
@@ -138,8 +129,9 @@ TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
                 oracle::replaced(lf_text, "\n", std::string(line_end_bytes(line_ends)));
             for (int i = 0; i < copies_per_text && wrong < 10; ++i) {
                 const std::string copy = i == 0 ? expected : damage.of(expected);
-                const char *verdict = nullptr;
-                const std::string said = verdict_on(file, copy, expected, verdict);
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
+                const char *verdict = file_difference(file.c_str(), expected);
+                const std::string said = verdict == nullptr ? "OK" : verdict;
                 const std::string why = oracle::disagreement(expected, ends, copy, verdict);
                 if (why.empty())
                     continue;

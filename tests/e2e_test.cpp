@@ -44,10 +44,11 @@ std::string quota_fs;
 std::string file_holder;
 bool on_windows = false;
 
-const std::string lf = "\n";
-const std::string crlf = "\r\n";
+const char *const lf = "\n";
+const char *const crlf = "\r\n";
 
 // Lines with each '\n' made `line_end`.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the text, then what to put in it.
 std::string with_line_ends(const std::string &lines, const std::string &line_end)
 {
     std::string converted;
