@@ -45,14 +45,6 @@ static std::minstd_rand source;
 static char text[text_capacity];
 static std::size_t text_length = 0;
 static bool file_is_open = false;
-
-// Adds bytes to the text; the text has room for the longest case.
-static void append(std::string_view bytes)
-{
-    const std::size_t size = std::min(bytes.size(), sizeof text - text_length);
-    std::memcpy(text + text_length, bytes.data(), size);
-    text_length += size;
-}
 static int exit_status = 0;
 
 std::string_view line_end_bytes(LineEnds line_ends)
@@ -192,6 +184,14 @@ void open_test_file(const char *pattern, std::int32_t k)
     file_is_open = std::freopen(in, "wb", stdout) != nullptr;
     if (!file_is_open)
         report(in, failure_reason());
+}
+
+// Adds bytes to the text; the text has room for the longest case.
+static void append(std::string_view bytes)
+{
+    const std::size_t size = std::min(bytes.size(), sizeof text - text_length);
+    std::memcpy(text + text_length, bytes.data(), size);
+    text_length += size;
 }
 
 void print_number(const char *format, std::int32_t value)
