@@ -275,10 +275,17 @@ static const char version[] =
 // What a command line asks for: the data, written or checked with the
 // settings, in the folders named, in order; or a text in their place; or
 // nothing, when it was refused.
+// A folder named on the command line: the word that holds it, and where in
+// the word its name begins.
+struct Folder {
+    int word = 0;
+    std::size_t start = 0;
+};
+
 struct Request {
     Settings settings;
     // More -C than anyone gives are refused, so that the list needs no heap.
-    const char *folders[8] = {};
+    Folder folders[8] = {};
     std::size_t folder_count = 0;
     const char *text = nullptr;
     bool refused = false;
@@ -331,10 +338,14 @@ static bool refuse_line_ends(std::string_view value, Request &request)
     return false;
 }
 
-static bool refuse_folder(const char *folder, Request &request)
+// Takes the folder that `option` names, or refuses the command line.
+static bool refuse_folder(const char *option, char **argv, Folder folder, Request &request)
 {
+    const char *name = argv[folder.word] + folder.start;
+    if (*name == '\0')
+        return refuse("gradegen: %s takes a folder, as in -C DIR or --directory=DIR\n", option);
     if (request.folder_count == std::size(request.folders))
-        return refuse("gradegen: %s: more than 8 folders are named with -C\n", folder);
+        return refuse("gradegen: %s: more than 8 folders are named with -C\n", name);
     request.folders[request.folder_count++] = folder;
     return false;
 }
@@ -348,15 +359,15 @@ static bool took_setting(int argc, char **argv, int &i, Request &request)
         request.refused = refuse_line_ends(argv[i] + sizeof "--line-ends=" - 1, request);
     } else if (word == "--line-ends") {
         request.refused = refuse("gradegen: %s takes lf or crlf, as in --line-ends=lf\n", argv[i]);
-    } else if (word == "-C" || word == "--directory" || word == "--directory=") {
-        const char *folder = word == "-C" && i + 1 < argc ? argv[++i] : "";
-        if (*folder == '\0')
-            request.refused =
-                refuse("gradegen: %s takes a folder, as in -C DIR or --directory=DIR\n",
-                       word == "-C" ? "-C" : "--directory");
-        request.refused = request.refused || refuse_folder(folder, request);
+    } else if (word == "-C") {
+        // The name is the next word; with none, the end of this one.
+        const Folder folder = i + 1 < argc ? Folder{++i, 0} : Folder{i, word.size()};
+        request.refused = refuse_folder("-C", argv, folder, request);
+    } else if (word == "--directory") {
+        request.refused = refuse_folder("--directory", argv, Folder{i, word.size()}, request);
     } else if (begins_with(word, "--directory=")) {
-        request.refused = refuse_folder(argv[i] + sizeof "--directory=" - 1, request);
+        request.refused =
+            refuse_folder("--directory", argv, Folder{i, sizeof "--directory=" - 1}, request);
     } else {
         return false;
     }
@@ -398,15 +409,41 @@ static Request requested(int argc, char **argv)
     return request;
 }
 
+#ifdef _WIN32
+// The C runtime's own, which fills the command line's words in UTF-16 (it is
+// what a program with wmain starts with).
+extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***environment,
+                              int expand_wildcards, int *start_info);
+
+// The name's letters that the ANSI code page lacks reach the narrow
+// arguments as '?', so Windows is given the folder in UTF-16.
+static bool changed_folder(char **argv, Folder folder)
+{
+    int count = 0;
+    wchar_t **words = nullptr;
+    wchar_t **environment = nullptr;
+    int start_info = 0;
+    if (__wgetmainargs(&count, &words, &environment, 0, &start_info) == 0 && folder.word < count)
+        return _wchdir(words[folder.word] + folder.start) == 0;
+    return chdir(argv[folder.word] + folder.start) == 0;
+}
+#else
+static bool changed_folder(char **argv, Folder folder)
+{
+    return chdir(argv[folder.word] + folder.start) == 0;
+}
+#endif
+
 // Enters the folders named by -C, each from the one before, as make -C
 // does. A folder that cannot be entered is reported, and nothing is touched.
-static bool entered(const Request &request)
+static bool entered(const Request &request, char **argv)
 {
     for (std::size_t i = 0; i < request.folder_count; ++i) {
-        const char *folder = request.folders[i];
+        const Folder folder = request.folders[i];
         clear_error();
-        if (chdir(folder) != 0) {
-            (void)std::fprintf(stderr, "gradegen: %s: %s\n", folder, failure_reason());
+        if (!changed_folder(argv, folder)) {
+            (void)std::fprintf(stderr, "gradegen: %s: %s\n", argv[folder.word] + folder.start,
+                               failure_reason());
             return false;
         }
     }
@@ -424,7 +461,7 @@ int main(int argc, char **argv)
             report_failure("standard output", errno);
         return exit_status;
     }
-    if (!entered(request))
+    if (!entered(request, argv))
         return 2;
 #ifdef SIGXFSZ
     // A file size limit then fails a write with EFBIG, which is reported as

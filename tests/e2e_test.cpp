@@ -1342,12 +1342,14 @@ fs::path wine_drive_c()
     return fs::path(emulator).parent_path() / "prefix" / "drive_c";
 }
 
-// A Windows path with a drive, a space and a letter outside ASCII.
-TEST(WindowsFolder, WithDriveSpaceAndAccentedLetter)
+// A Windows path with a drive, a space, letters outside ASCII, and one
+// (Greek lambda) that no Western ANSI code page holds.
+TEST(WindowsFolder, WithDriveSpaceAndLettersOutsideAscii)
 {
     if (!on_windows)
         GTEST_SKIP() << "only gradegen.exe takes a drive letter";
-    const std::string name = "gradegen test d\xc3\xa9j\xc3\xa0 " + std::to_string(getpid());
+    const std::string name =
+        "gradegen test d\xc3\xa9j\xc3\xa0 \xce\xbb " + std::to_string(getpid());
     const fs::path folder = wine_drive_c() / name;
     fs::create_directory(folder);
     TempFolder start;
