@@ -48,7 +48,7 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
     for (const char c : text)
         lines += c == '\n' ? 1 : 0;
     const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
-    return lf_length + 2 * lines + 2;
+    return lf_length + lines + 2;
 }
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
