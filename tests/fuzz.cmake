@@ -1,7 +1,17 @@
 # The fuzz target for --check (check_fuzz.cpp), built with Clang's libFuzzer
 # and the address and undefined-behaviour sanitizers whatever compiler
 # builds the rest, and run for a bounded number of inputs as a test.
-find_program(CLANGXX NAMES clang++ clang++-14 REQUIRED)
+find_program(CLANGXX NAMES clang++ clang++-14)
+if(NOT CLANGXX)
+  # Skipped with its reason, but under CI=true, where every test must run,
+  # a failure.
+  add_test(NAME fuzz.check_against_oracle
+    COMMAND sh -c "echo 'skipped: clang++ is not installed (scripts/setup installs it)'; \
+[ \"$CI\" = true ] && exit 1; exit 77")
+  set_tests_properties(fuzz.check_against_oracle PROPERTIES
+    LABELS fuzz TIMEOUT 10 SKIP_RETURN_CODE 77)
+  return()
+endif()
 set(check_fuzz ${CMAKE_CURRENT_BINARY_DIR}/check_fuzz)
 set(check_fuzz_sources ${PROJECT_SOURCE_DIR}/src/gradegen.cpp ${PROJECT_SOURCE_DIR}/src/answer.cpp
                        ${PROJECT_SOURCE_DIR}/src/check.cpp ${CMAKE_CURRENT_SOURCE_DIR}/check_fuzz.cpp)
