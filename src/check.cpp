@@ -148,6 +148,39 @@ Place first_difference(std::string_view text, std::string_view copy)
     return place;
 }
 
+// Where only the line ends differ: which they are, and, where they are all
+// of the other kind, the option that checks such data.
+const char *line_ends_reason(std::string_view seen)
+{
+    const char *const seen_ends = line_ends_in(seen);
+    const LineEnds other = settings.line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
+    const int length = std::snprintf(reason, sizeof reason, "has %s line ends, not %s", seen_ends,
+                                     line_ends_name(settings.line_ends));
+    if (length > 0 && std::strcmp(seen_ends, line_ends_name(other)) == 0)
+        (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
+                            " (--line-ends=%s checks %s data)",
+                            other == LineEnds::lf ? "lf" : "crlf", seen_ends);
+    return reason;
+}
+
+// Where the content differs: the place and what stands there in each, and
+// how the lines before it end where that is the other way.
+const char *content_reason(std::string_view text, std::string_view seen, const Place &place)
+{
+    Words expected_words;
+    Words seen_words;
+    const int length =
+        std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
+                      place.line, place.column, described(text, place.in_text, expected_words),
+                      described(seen, place.in_copy, seen_words));
+    const char *const expected_ends = line_ends_name(settings.line_ends);
+    const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
+    if (length > 0 && *ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
+        (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
+                            "; the lines before it end in %s, not %s", ends_before, expected_ends);
+    return reason;
+}
+
 // Why the first bytes of a file, `seen`, are not `text`; null when they are.
 // A read that stopped at its limit is longer than any copy of the text, so
 // it is never right, never empty, and differs in content within what it
@@ -158,31 +191,10 @@ const char *judged(std::string_view text, std::string_view seen)
         return nullptr;
     if (seen.empty())
         return "is empty";
-    const char *const expected_ends = line_ends_name(settings.line_ends);
     const Place place = first_difference(text, seen);
-    if (place.in_text == text.size() && place.in_copy == seen.size()) {
-        const char *const seen_ends = line_ends_in(seen);
-        const LineEnds other = settings.line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
-        if (std::strcmp(seen_ends, line_ends_name(other)) == 0)
-            (void)std::snprintf(
-                reason, sizeof reason, "has %s line ends, not %s (--line-ends=%s checks %s data)",
-                seen_ends, expected_ends, other == LineEnds::lf ? "lf" : "crlf", seen_ends);
-        else
-            (void)std::snprintf(reason, sizeof reason, "has %s line ends, not %s", seen_ends,
-                                expected_ends);
-        return reason;
-    }
-    Words expected_words;
-    Words seen_words;
-    const int length =
-        std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
-                      place.line, place.column, described(text, place.in_text, expected_words),
-                      described(seen, place.in_copy, seen_words));
-    const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
-    if (length > 0 && *ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
-        (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
-                            "; the lines before it end in %s, not %s", ends_before, expected_ends);
-    return reason;
+    if (place.in_text == text.size() && place.in_copy == seen.size())
+        return line_ends_reason(seen);
+    return content_reason(text, seen, place);
 }
 
 // What a name or a descriptor is: null for a regular file, and otherwise why
