@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <regex>
 #include <string>
-#include <utility>
 
 namespace oracle {
 
+struct RightText {
+    const char *name;
+    const char *lf_text;
+};
+
 // The ten right texts, with LF line ends, by file name.
-inline const std::pair<const char *, const char *> right_texts[] = {
+inline const RightText right_texts[] = {
     {".6.in", "2\n3 2\n100 100\n"},  {".6.out", "500"},
     {".7.in", "2\n2 1\n100 100\n"},  {".7.out", "300"},
     {".8.in", "2\n1 3\n100 100\n"},  {".8.out", "400"},
@@ -60,14 +64,15 @@ inline std::string at(const std::string &text, std::size_t p)
         return "a space";
     char words[16];
     if (c > 32 && c < 127)
-        std::snprintf(words, sizeof words, "'%c'", c);
+        (void)std::snprintf(words, sizeof words, "'%c'", c);
     else
-        std::snprintf(words, sizeof words, "byte 0x%02x", c);
+        (void)std::snprintf(words, sizeof words, "byte 0x%02x", c);
     return words;
 }
 
 // The byte at which line `line`, column `column` of a text stands, or npos
 // where the text has no such line. Lines are split at LF.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): line, then column, as messages say them.
 inline std::size_t position(const std::string &text, std::size_t line, std::size_t column)
 {
     std::size_t start = 0;
@@ -83,6 +88,7 @@ inline std::size_t position(const std::string &text, std::size_t line, std::size
 // Why `verdict` on `copy` is untrue, where `expected` is what the file
 // should hold and `expected_ends` the name of its line ends; "" when it is
 // true.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): what should be, then what is.
 inline std::string disagreement(const std::string &expected, const std::string &expected_ends,
                                 const std::string &copy, const char *verdict)
 {
@@ -149,7 +155,7 @@ inline std::string escaped(const std::string &bytes)
         else if (c >= 32 && c < 127 && c != '\\')
             shown += c;
         else {
-            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            (void)std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
             shown += code;
         }
     }
