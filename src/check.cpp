@@ -16,7 +16,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <stdlib.h>
 #else
 #include <unistd.h>
 #endif
@@ -206,14 +205,6 @@ const char *not_a_file(const struct stat &status)
     if (!S_ISREG(status.st_mode))
         return "Not a regular file";
     return nullptr;
-}
-
-void clear_error()
-{
-    errno = 0;
-#ifdef _WIN32
-    _doserrno = 0;
-#endif
 }
 
 } // namespace

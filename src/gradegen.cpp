@@ -74,7 +74,7 @@ static void report_failure(const char *name, int error)
     report(name, error != 0 ? std::strerror(error) : "write error");
 }
 
-static void clear_error()
+void clear_error()
 {
     errno = 0;
 #ifdef _WIN32

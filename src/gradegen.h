@@ -63,9 +63,11 @@ std::int32_t reference_answer(std::int32_t n);
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
 
-// Why the call that just failed failed, in the platform's words. The caller
-// clears errno (and, on Windows, _doserrno) right before that call, so that
-// no code of an earlier one is explained.
+// Forgets the error codes of earlier calls: errno and, on Windows,
+// _doserrno. Called right before each call whose failure is then explained.
+void clear_error();
+
+// Why the call that just failed failed, in the platform's words.
 const char *failure_reason();
 
 // The most bytes that one test file holds: a case has at most 14 values a
