@@ -386,13 +386,14 @@ static Request requested(int argc, char **argv)
             break;
         if (took_setting(argc, argv, i, request))
             continue;
-        Request asked;
+        const char *text = nullptr;
+        Mode mode = Mode::write;
         if (asks_for_help(word)) {
-            asked.text = usage;
+            text = usage;
         } else if (word == "--version") {
-            asked.text = version;
+            text = version;
         } else if (word == "--check") {
-            asked.settings.mode = Mode::check;
+            mode = Mode::check;
         } else {
             if (looks_like_option(word))
                 request.refused = refuse("gradegen: unknown option '%s'\n"
@@ -401,8 +402,8 @@ static Request requested(int argc, char **argv)
             continue;
         }
         if (!action_known) {
-            request.text = asked.text;
-            request.settings.mode = asked.settings.mode;
+            request.text = text;
+            request.settings.mode = mode;
         }
         action_known = true;
     }
