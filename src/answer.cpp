@@ -15,5 +15,5 @@ std::int32_t reference_answer(std::int32_t n)
 void write_answer(std::int32_t k, std::int32_t n)
 {
     open_test_file(".%d.out", k);
-    print_number("%d", reference_answer(n));
+    print_number(reference_answer(n), "");
 }

@@ -5,7 +5,9 @@
 // keeps to fixed buffers and the C library, so that it starts as fast as the
 // plain run.
 
-#include "gradegen.h"
+#include "check.h"
+
+#include "platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#else
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -35,20 +33,6 @@ constexpr int read_only = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // Room for every text that still has to be judged whole: the longest text
 // with each of its line ends two bytes, and two bytes more (see read_limit).
 using Buffer = char[2 * text_capacity + 2];
-
-// How many bytes of a file are read to judge it against `text`. A copy
-// whose line ends were all made two bytes is the longest that can still
-// match up to its last line end, so the read takes that length and two bytes
-// more: the first tells a longer file, and the second tells whether a CR
-// standing right after the text begins a CR LF.
-std::size_t read_limit(std::string_view text, LineEnds line_ends)
-{
-    std::size_t lines = 0;
-    for (const char c : text)
-        lines += c == '\n' ? 1 : 0;
-    const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
-    return lf_length + lines + 2;
-}
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
 // `bytes`. On failure errno holds the reason.
@@ -149,12 +133,12 @@ Place first_difference(std::string_view text, std::string_view copy)
 
 // Where only the line ends differ: which they are, and, where they are all
 // of the other kind, the option that checks such data.
-const char *line_ends_reason(std::string_view seen)
+const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
 {
     const char *const seen_ends = line_ends_in(seen);
-    const LineEnds other = settings.line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
+    const LineEnds other = line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
     const int length = std::snprintf(reason, sizeof reason, "has %s line ends, not %s", seen_ends,
-                                     line_ends_name(settings.line_ends));
+                                     line_ends_name(line_ends));
     if (length > 0 && std::strcmp(seen_ends, line_ends_name(other)) == 0)
         (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
                             " (--line-ends=%s checks %s data)",
@@ -164,7 +148,8 @@ const char *line_ends_reason(std::string_view seen)
 
 // Where the content differs: the place and what stands there in each, and
 // how the lines before it end where that is the other way.
-const char *content_reason(std::string_view text, std::string_view seen, const Place &place)
+const char *content_reason(std::string_view text, std::string_view seen, const Place &place,
+                           LineEnds line_ends)
 {
     Words expected_words;
     Words seen_words;
@@ -172,7 +157,7 @@ const char *content_reason(std::string_view text, std::string_view seen, const P
         std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
                       place.line, place.column, described(text, place.in_text, expected_words),
                       described(seen, place.in_copy, seen_words));
-    const char *const expected_ends = line_ends_name(settings.line_ends);
+    const char *const expected_ends = line_ends_name(line_ends);
     const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
     if (length > 0 && *ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
         (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
@@ -184,7 +169,7 @@ const char *content_reason(std::string_view text, std::string_view seen, const P
 // A read that stopped at its limit is longer than any copy of the text, so
 // it is never right, never empty, and differs in content within what it
 // holds.
-const char *judged(std::string_view text, std::string_view seen)
+const char *judged(std::string_view text, std::string_view seen, LineEnds line_ends)
 {
     if (seen == text)
         return nullptr;
@@ -192,13 +177,26 @@ const char *judged(std::string_view text, std::string_view seen)
         return "is empty";
     const Place place = first_difference(text, seen);
     if (place.in_text == text.size() && place.in_copy == seen.size())
-        return line_ends_reason(seen);
-    return content_reason(text, seen, place);
+        return line_ends_reason(seen, line_ends);
+    return content_reason(text, seen, place, line_ends);
 }
 
-// What a name or a descriptor is: null for a regular file, and otherwise why
-// it is not read.
-const char *not_a_file(const struct stat &status)
+} // namespace
+
+// How many bytes of a file are read to judge it against `text`. A copy
+// whose line ends were all made two bytes is the longest that can still
+// match up to its last line end, so the read takes that length and two bytes
+// more: the first tells a longer file, and the second tells whether a CR
+// standing right after the text begins a CR LF.
+std::size_t read_limit(std::string_view text, LineEnds line_ends)
+{
+    std::size_t lines = 0;
+    for (const char c : text)
+        lines += c == '\n' ? 1 : 0;
+    const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
+    return lf_length + lines + 2;
+}
+const char *not_a_regular_file(const struct stat &status)
 {
     if (S_ISDIR(status.st_mode))
         return "Is a directory";
@@ -207,9 +205,7 @@ const char *not_a_file(const struct stat &status)
     return nullptr;
 }
 
-} // namespace
-
-const char *file_difference(const char *name, std::string_view text)
+const char *file_difference(const char *name, std::string_view text, LineEnds line_ends)
 {
     // What the name is, before anything is read from it. Wine finds no name
     // for a FIFO, but opens it without waiting and then knows it for a pipe.
@@ -217,8 +213,8 @@ const char *file_difference(const char *name, std::string_view text)
     clear_error();
     const bool named = stat(name, &status) == 0;
     const int name_error = errno;
-    if (named && not_a_file(status) != nullptr)
-        return not_a_file(status);
+    if (named && not_a_regular_file(status) != nullptr)
+        return not_a_regular_file(status);
 
     // Where the name could not be looked at, that is the reason; where it
     // could, the opening's own.
@@ -233,13 +229,13 @@ const char *file_difference(const char *name, std::string_view text)
     clear_error();
     if (fstat(fd, &status) != 0)
         why_not = failure_reason();
-    else if ((why_not = not_a_file(status)) == nullptr) {
-        const std::size_t limit = read_limit(text, settings.line_ends);
+    else if ((why_not = not_a_regular_file(status)) == nullptr) {
+        const std::size_t limit = read_limit(text, line_ends);
         clear_error();
         if (!read_start(fd, limit, bytes, seen))
             why_not = failure_reason();
         else
-            why_not = judged(text, seen);
+            why_not = judged(text, seen, line_ends);
     }
     (void)close(fd);
     return why_not;

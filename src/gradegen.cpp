@@ -3,36 +3,25 @@
 // with --check, tells whether the working directory holds them.
 #include "gradegen.h"
 
+#include "check.h"
+#include "command_line.h"
+#include "platform.h"
+#include "report.h"
+
+#include <unistd.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <random>
 #include <string_view>
 
-#ifdef _WIN32
-#include <direct.h>
-#include <io.h>
-#include <stdlib.h>
-
-#include <cwchar>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 std::int32_t A[15];
 std::int32_t B[15];
 char in[sizeof ".10.out"];
-Settings settings;
 
 // The C++ standard fixes this engine's sequence, unlike rand()'s, so the data
 // are the same on every platform. Default-constructed, its seed is 1: the
@@ -40,12 +29,20 @@ Settings settings;
 // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp,cert-err58-cpp)
 static std::minstd_rand source;
 
+static Settings settings;
+static int exit_status = 0;
+
 // The bytes of the current test file, made by the same calls to
 // print_number whether they are then written or compared.
 static char text[text_capacity];
 static std::size_t text_length = 0;
+
+// Whether standard output points at the current test file.
 static bool file_is_open = false;
-static int exit_status = 0;
+
+// The files written so far, so that no file is written under two names.
+static FileIdentity written[10];
+static std::size_t written_count = 0;
 
 std::string_view line_end_bytes(LineEnds line_ends)
 {
@@ -57,101 +54,33 @@ const char *line_ends_name(LineEnds line_ends)
     return line_ends == LineEnds::crlf ? "CR LF" : "LF";
 }
 
-static void report(const char *name, const char *reason)
+static void report_file(const char *reason)
 {
-    // The list of checked files comes first, so that a log of both streams
-    // keeps the test order.
-    if (settings.mode == Mode::check)
-        (void)std::fflush(stdout);
-    // A report that cannot be written has nowhere else to go; the status says it.
-    (void)std::fprintf(stderr, "gradegen: %s: %s\n", name, reason);
+    report(in, reason);
     exit_status = 1;
 }
 
-static void report_failure(const char *name, int error)
+// Some C runtimes flag a failed write without a reason.
+static const char *write_failure()
 {
-    // Some C runtimes flag a failed write without setting errno.
-    report(name, error != 0 ? std::strerror(error) : "write error");
+    return errno != 0 ? failure_reason() : "write error";
 }
 
-void clear_error()
+// The whole text in one write, as a file of this size takes it; a short
+// write is followed by the rest, whose failure then tells why.
+static bool wrote_text()
 {
-    errno = 0;
-#ifdef _WIN32
-    _doserrno = 0;
-#endif
-}
-
-#ifdef _WIN32
-// Where standard error is a console, Windows shows its bytes in the
-// console's code page; elsewhere (a file, a pipe) programs of this kind
-// write the ANSI code page.
-static UINT message_code_page()
-{
-    DWORD console_mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &console_mode) != 0 ? GetConsoleOutputCP()
-                                                                              : CP_ACP;
-}
-
-// The C runtime maps several of Windows' reasons to one errno: a file that
-// another program holds open without sharing, as spreadsheets do, would read
-// "Permission denied", and its user would look for a missing right. Windows'
-// own message says what is wrong, in the words that Windows uses, which may
-// hold letters of the user's language.
-const char *failure_reason()
-{
-    const int error = errno;
-    const unsigned long code = _doserrno;
-    // A failure of the runtime's own, with no Windows error behind it.
-    if (code == 0)
-        return std::strerror(error);
-    wchar_t words[512];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, words, std::size(words), nullptr);
-    while (length > 0 && std::wcschr(L".\r\n ", words[length - 1]) != nullptr)
-        --length;
-    static char message[1024];
-    const int size =
-        length == 0 ? 0
-                    : WideCharToMultiByte(message_code_page(), 0, words, static_cast<int>(length),
-                                          message, sizeof message - 1, nullptr, nullptr);
-    if (size <= 0)
-        return std::strerror(error);
-    message[size] = '\0';
-    return message;
-}
-#else
-const char *failure_reason()
-{
-    return std::strerror(errno);
-}
-#endif
-
-// Network and quota-enforcing file systems may accept a write and report its
-// failure only when a descriptor of the file is closed. freopen's own close
-// of standard output drops that error, so a duplicate is closed to hear it.
-static bool file_system_keeps(std::FILE *stream)
-{
-    const int copy = dup(fileno(stream));
-    return copy >= 0 && close(copy) == 0;
-}
-
-// A full disk shows only when the buffered text is written out, so the text
-// is flushed and checked before standard output leaves its file. On failure
-// errno holds the reason, or 0 where the runtime gave none.
-static bool written_out(std::FILE *stream)
-{
-    errno = 0;
-    return std::fflush(stream) == 0 && !std::ferror(stream) && file_system_keeps(stream);
-}
-
-// Checked files are listed as checksum tools list them: "NAME: OK".
-static void check_test_file()
-{
-    if (const char *reason = file_difference(in, std::string_view(text, text_length)))
-        report(in, reason);
-    else
-        std::printf("%s: OK\n", in);
+    std::size_t done = 0;
+    while (done < text_length) {
+        const auto count =
+            write(STDOUT_FILENO, text + done, static_cast<unsigned>(text_length - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
 }
 
 static void finish_test_file()
@@ -159,15 +88,72 @@ static void finish_test_file()
     if (in[0] == '\0')
         return;
     if (settings.mode == Mode::check) {
-        check_test_file();
+        // Listed as checksum tools list them: "NAME: OK".
+        if (const char *reason =
+                file_difference(in, std::string_view(text, text_length), settings.line_ends))
+            report_file(reason);
+        else
+            std::printf("%s: OK\n", in);
         return;
     }
-    // After a failed opening standard output is closed: the text goes nowhere.
     if (!file_is_open)
         return;
-    (void)std::fwrite(text, 1, text_length, stdout);
-    if (!written_out(stdout))
-        report_failure(in, errno);
+    file_is_open = false;
+    // Network and quota-enforcing file systems may accept a write and report
+    // its failure only when the file is closed.
+    clear_error();
+    const bool wrote = wrote_text();
+    const char *why_not = wrote ? nullptr : write_failure();
+    clear_error();
+    if (close(STDOUT_FILENO) != 0 && wrote)
+        why_not = write_failure();
+    if (why_not != nullptr)
+        report_file(why_not);
+}
+
+// The name of the file written before with this identity, or null.
+static const char *written_as(const FileIdentity &identity)
+{
+    static char name[sizeof ".10.out"];
+    for (std::size_t i = 0; i < written_count; ++i) {
+        if (written[i].volume == identity.volume && written[i].index == identity.index) {
+            // The files are written in test order, two to a test.
+            const int k = 6 + static_cast<int>(i / 2);
+            (void)std::snprintf(name, sizeof name, i % 2 == 0 ? ".%d.in" : ".%d.out", k);
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+// Points standard output at the current test file, emptied; reports why not.
+static void start_writing()
+{
+    FileIdentity identity;
+    const char *why_not = nullptr;
+    const int fd = opened_data_file(in, identity, why_not);
+    if (fd < 0) {
+        report_file(why_not);
+        return;
+    }
+    static char same_file[sizeof "is the same file as .10.out"];
+    if (const char *earlier = written_as(identity)) {
+        (void)std::snprintf(same_file, sizeof same_file, "is the same file as %s", earlier);
+        why_not = same_file;
+    } else {
+        // Only now that it is known for a file of its own is it emptied.
+        clear_error();
+        if (!emptied(fd) || (fd != STDOUT_FILENO && dup2(fd, STDOUT_FILENO) < 0))
+            why_not = failure_reason();
+    }
+    if (fd != STDOUT_FILENO || why_not != nullptr)
+        (void)close(fd);
+    if (why_not != nullptr) {
+        report_file(why_not);
+        return;
+    }
+    written[written_count++] = identity;
+    file_is_open = true;
 }
 
 void open_test_file(const char *pattern, std::int32_t k)
@@ -176,14 +162,8 @@ void open_test_file(const char *pattern, std::int32_t k)
     // `in` holds the longest name, so nothing is ever cut.
     (void)std::snprintf(in, sizeof in, pattern, k);
     text_length = 0;
-    if (settings.mode == Mode::check)
-        return;
-    // Binary mode, so that the line ends are the ones asked for on every
-    // platform.
-    clear_error();
-    file_is_open = std::freopen(in, "wb", stdout) != nullptr;
-    if (!file_is_open)
-        report(in, failure_reason());
+    if (settings.mode == Mode::write)
+        start_writing();
 }
 
 // Adds bytes to the text; the text has room for the longest case.
@@ -194,27 +174,24 @@ static void append(std::string_view bytes)
     text_length += size;
 }
 
-void print_number(const char *format, std::int32_t value)
+void print_number(std::int32_t value, const char *after)
 {
-    // The number as "%d" prints it, then the rest of the format, which
-    // holds no other conversion. to_chars costs a small part of what
-    // snprintf does, and the plain run is mostly this.
     char number[sizeof "-2147483648"];
     const std::to_chars_result printed = std::to_chars(number, std::end(number), value);
     append(std::string_view(number, static_cast<std::size_t>(printed.ptr - number)));
     const std::string_view line_end = line_end_bytes(settings.line_ends);
-    for (const char *c = format + sizeof "%d" - 1; *c != '\0'; ++c)
+    for (const char *c = after; *c != '\0'; ++c)
         append(*c == '\n' ? line_end : std::string_view(c, 1));
 }
 
 static void print_row_value(std::int32_t j, std::int32_t n, std::int32_t value)
 {
-    print_number(j < n ? "%d " : "%d\n", value);
+    print_number(value, j < n ? " " : "\n");
 }
 
 void write_case(std::int32_t n)
 {
-    print_number("%d\n", n);
+    print_number(n, "\n");
     // Values are drawn even when the file failed, so later tests keep theirs.
     for (std::int32_t j = 1; j <= n; ++j) {
         A[j] = static_cast<std::int32_t>(source()) % 4;
@@ -226,225 +203,25 @@ void write_case(std::int32_t n)
     }
 }
 
-#ifdef _WIN32
-#define GRADEGEN_HELP_WORDS "-h | --help | -? | /?"
-#define GRADEGEN_HELP_OPTIONS                                                                      \
-    "  -h, --help, -?, /?\n                  show this help and write no file\n"
-#define GRADEGEN_DEFAULT_LINE_ENDS "CR LF"
-#define GRADEGEN_OPTION_LOOKS "-x, --word or /word"
-#define GRADEGEN_MORE "More in README.md, which comes with gradegen.exe.\n"
-#else
-#define GRADEGEN_HELP_WORDS "-h | --help"
-#define GRADEGEN_HELP_OPTIONS "  -h, --help      show this help and write no file\n"
-#define GRADEGEN_DEFAULT_LINE_ENDS "LF"
-#define GRADEGEN_OPTION_LOOKS "-x or --word"
-#define GRADEGEN_MORE                                                                              \
-    "Manual: man gradegen, or man -l FILE on the gradegen.1 of a build or tarball.\n"
-#endif
-
-static const char usage[] =
-    "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]\n"
-    "   or: gradegen " GRADEGEN_HELP_WORDS " | --version\n"
-    "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
-    "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
-    "Files of those names are replaced; a name that is a link is written through\n"
-    "to the file it leads to. No other name is written.\n"
-    "\n"
-    "      --check     compare the ten files with the data, byte for byte, and\n"
-    "                  change nothing: \"NAME: OK\" for each right file, a report\n"
-    "                  on standard error for each other one\n"
-    "      --line-ends=lf|crlf\n"
-    "                  end the lines of the input files with LF or with CR LF,\n"
-    "                  in writing and in checking (default: " GRADEGEN_DEFAULT_LINE_ENDS ")\n"
-    "  -C DIR, --directory=DIR\n"
-    "                  write or check in DIR instead of the current folder\n" GRADEGEN_HELP_OPTIONS
-    "      --version   show the version and write no file\n"
-    "      --          end the options: the words after it are ignored\n"
-    "\n"
-    "Of --check, --help and --version, the first one given counts. Other words\n"
-    "are ignored, but a word that looks like an option (" GRADEGEN_OPTION_LOOKS ") and\n"
-    "is none of these is refused wherever it stands, and nothing is written.\n"
-    "Exit status: 0 when all ten files were written (with --check: are right),\n"
-    "1 when at least one was not, 2 for an unknown option, a bad value or a DIR\n"
-    "that cannot be entered; each failure is reported on standard error.\n" GRADEGEN_MORE;
-
-static const char version[] =
-    "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
-    "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
-
-// What a command line asks for: the data, written or checked with the
-// settings, in the folders named, in order; or a text in their place; or
-// nothing, when it was refused.
-// A folder named on the command line: the word that holds it, and where in
-// the word its name begins.
-struct Folder {
-    int word = 0;
-    std::size_t start = 0;
-};
-
-struct Request {
-    Settings settings;
-    // More -C than anyone gives are refused, so that the list needs no heap.
-    Folder folders[8] = {};
-    std::size_t folder_count = 0;
-    const char *text = nullptr;
-    bool refused = false;
-};
-
-static bool asks_for_help(std::string_view word)
+// Standard output's own failure, which a full or closed console gives.
+static void check_standard_output()
 {
-#ifdef _WIN32
-    if (word == "/?" || word == "-?")
-        return true;
-#endif
-    return word == "--help" || word == "-h";
-}
-
-// Harnesses may pass a generator numbers (-5 among them) and names, which
-// are ignored. A word that only looks like an option is refused, lest a
-// mistyped --check write the very folder that it was meant to check.
-static bool looks_like_option(std::string_view word)
-{
-    if (word.size() < 2)
-        return false;
-#ifdef _WIN32
-    if (word[0] == '/')
-        return true;
-#endif
-    return word[0] == '-' && std::isdigit(static_cast<unsigned char>(word[1])) == 0;
-}
-
-// Says on standard error why a command line is refused; `word` fills the
-// message's one %s.
-static bool refuse(const char *message, const char *word)
-{
-    (void)std::fprintf(stderr, message, word);
-    return true;
-}
-
-static bool begins_with(std::string_view word, std::string_view start)
-{
-    return word.size() >= start.size() && std::string_view(word.data(), start.size()) == start;
-}
-
-static bool refuse_line_ends(std::string_view value, Request &request)
-{
-    if (value == "lf")
-        request.settings.line_ends = LineEnds::lf;
-    else if (value == "crlf")
-        request.settings.line_ends = LineEnds::crlf;
-    else
-        return refuse("gradegen: --line-ends takes lf or crlf, not '%s'\n", value.data());
-    return false;
-}
-
-// Takes the folder that `option` names, or refuses the command line.
-static bool refuse_folder(const char *option, char **argv, Folder folder, Request &request)
-{
-    const char *name = argv[folder.word] + folder.start;
-    if (*name == '\0')
-        return refuse("gradegen: %s takes a folder, as in -C DIR or --directory=DIR\n", option);
-    if (request.folder_count == std::size(request.folders))
-        return refuse("gradegen: %s: more than 8 folders are named with -C\n", name);
-    request.folders[request.folder_count++] = folder;
-    return false;
-}
-
-// Takes the setting at argv[i], and for -C the word after it; false when
-// the word is none.
-static bool took_setting(int argc, char **argv, int &i, Request &request)
-{
-    const std::string_view word = argv[i];
-    if (begins_with(word, "--line-ends=")) {
-        request.refused = refuse_line_ends(argv[i] + sizeof "--line-ends=" - 1, request);
-    } else if (word == "--line-ends") {
-        request.refused = refuse("gradegen: %s takes lf or crlf, as in --line-ends=lf\n", argv[i]);
-    } else if (word == "-C") {
-        // The name is the next word; with none, the end of this one.
-        const Folder folder = i + 1 < argc ? Folder{++i, 0} : Folder{i, word.size()};
-        request.refused = refuse_folder("-C", argv, folder, request);
-    } else if (word == "--directory") {
-        request.refused = refuse_folder("--directory", argv, Folder{i, word.size()}, request);
-    } else if (begins_with(word, "--directory=")) {
-        request.refused =
-            refuse_folder("--directory", argv, Folder{i, sizeof "--directory=" - 1}, request);
-    } else {
-        return false;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        report("standard output", errno != 0 ? std::strerror(errno) : "write error");
+        exit_status = 1;
     }
-    return true;
 }
-
-// The first of --check, --help and --version counts; -C and --line-ends set
-// what the run does; words after "--" are not options.
-static Request requested(int argc, char **argv)
-{
-    Request request;
-    bool action_known = false;
-    for (int i = 1; i < argc && !request.refused; ++i) {
-        const std::string_view word = argv[i];
-        if (word == "--")
-            break;
-        if (took_setting(argc, argv, i, request))
-            continue;
-        const char *text = nullptr;
-        Mode mode = Mode::write;
-        if (asks_for_help(word)) {
-            text = usage;
-        } else if (word == "--version") {
-            text = version;
-        } else if (word == "--check") {
-            mode = Mode::check;
-        } else {
-            if (looks_like_option(word))
-                request.refused = refuse("gradegen: unknown option '%s'\n"
-                                         "Try 'gradegen --help' for more information.\n",
-                                         argv[i]);
-            continue;
-        }
-        if (!action_known) {
-            request.text = text;
-            request.settings.mode = mode;
-        }
-        action_known = true;
-    }
-    return request;
-}
-
-#ifdef _WIN32
-// The C runtime's own, which fills the command line's words in UTF-16 (it is
-// what a program with wmain starts with).
-extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***environment,
-                              int expand_wildcards, int *start_info);
-
-// The name's letters that the ANSI code page lacks reach the narrow
-// arguments as '?', so Windows is given the folder in UTF-16.
-static bool changed_folder(char **argv, Folder folder)
-{
-    int count = 0;
-    wchar_t **words = nullptr;
-    wchar_t **environment = nullptr;
-    int start_info = 0;
-    if (__wgetmainargs(&count, &words, &environment, 0, &start_info) == 0 && folder.word < count)
-        return _wchdir(words[folder.word] + folder.start) == 0;
-    return chdir(argv[folder.word] + folder.start) == 0;
-}
-#else
-static bool changed_folder(char **argv, Folder folder)
-{
-    return chdir(argv[folder.word] + folder.start) == 0;
-}
-#endif
 
 // Enters the folders named by -C, each from the one before, as make -C
 // does. A folder that cannot be entered is reported, and nothing is touched.
 static bool entered(const Request &request, char **argv)
 {
-    for (std::size_t i = 0; i < request.folder_count; ++i) {
-        const Folder folder = request.folders[i];
+    for (const Folder &folder : request.folders) {
         clear_error();
-        if (!changed_folder(argv, folder)) {
-            (void)std::fprintf(stderr, "gradegen: %s: %s\n", argv[folder.word] + folder.start,
-                               failure_reason());
+        if (!entered_folder(argv, folder.word, folder.start)) {
+            const char *reason = failure_reason();
+            report(word_for_message(argv, folder.word, folder.start), reason);
             return false;
         }
     }
@@ -454,22 +231,25 @@ static bool entered(const Request &request, char **argv)
 int main(int argc, char **argv)
 {
     const Request request = requested(argc, argv);
-    if (request.refused)
+    switch (request.action) {
+    case Request::Action::refused:
         return 2;
-    if (request.text != nullptr) {
-        (void)std::fputs(request.text, stdout);
-        if (!written_out(stdout))
-            report_failure("standard output", errno);
+    case Request::Action::usage:
+    case Request::Action::version:
+        (void)std::fputs(request.action == Request::Action::usage ? usage : version, stdout);
+        check_standard_output();
         return exit_status;
+    case Request::Action::data:
+        break;
     }
     if (!entered(request, argv))
         return 2;
-#ifdef SIGXFSZ
-    // A file size limit then fails a write with EFBIG, which is reported as
-    // any failed write is, rather than ending the run without a word.
-    (void)std::signal(SIGXFSZ, SIG_IGN);
-#endif
     settings = request.settings;
+    if (!held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared)) {
+        report(nullptr, "another gradegen run holds this folder; nothing was done");
+        return 1;
+    }
+    let_file_size_limit_fail_writes();
     for (std::int32_t k = 6; k <= 10; ++k) {
         open_test_file(".%d.in", k);
         const std::int32_t n = 2;
@@ -479,7 +259,7 @@ int main(int argc, char **argv)
     // The end of the process would close the last file without a check.
     finish_test_file();
     // The list of checked files may fail to reach the console, too.
-    if (settings.mode == Mode::check && !written_out(stdout))
-        report_failure("standard output", errno);
+    if (settings.mode == Mode::check)
+        check_standard_output();
     return exit_status;
 }

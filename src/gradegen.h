@@ -1,5 +1,6 @@
-// Shared by the driver (gradegen.cpp), the reference answer (answer.cpp) and
-// the check of a folder (check.cpp).
+// Shared by the driver and writer (gradegen.cpp), the reference answer
+// (answer.cpp), the command line (command_line.cpp) and the check of a
+// folder (check.cpp).
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
-// Every number is printed with "%d".
+// The problem's numbers are 32-bit, and print_number holds room for the
+// longest of them.
 static_assert(std::is_same<std::int32_t, int>::value, "int must be 32 bits wide");
 
 // The rows of the current case, at positions 1 to n; position 0 is never used.
@@ -25,8 +27,8 @@ enum class Mode { write, check };
 // How the lines of the input files end, in writing and in checking.
 enum class LineEnds { lf, crlf };
 
-// What the command line asked for. main decides it once, before any file
-// is touched; the writer and the checker read it here.
+// How the data are written or checked. main takes them from the command
+// line once, before any file is touched.
 struct Settings {
     Mode mode = Mode::write;
     // The platform's own: what its text files have.
@@ -36,7 +38,6 @@ struct Settings {
     LineEnds line_ends = LineEnds::lf;
 #endif
 };
-extern Settings settings;
 
 // The bytes that end a line, and the name by which messages call them.
 std::string_view line_end_bytes(LineEnds line_ends);
@@ -44,15 +45,14 @@ const char *line_ends_name(LineEnds line_ends);
 
 // Starts the file named by `pattern` with the test number k, after
 // finishing the one before. When writing, standard output is pointed at it,
-// created or emptied, and the text is written once it is complete; when
-// checking, the file is compared with that text. A file that fails is
-// reported on standard error, and the run goes on.
+// and its text is written there whole once it is complete; when checking,
+// the file is compared with that text. A file that fails is reported on
+// standard error, and the run goes on.
 void open_test_file(const char *pattern, std::int32_t k);
 
-// Adds one number to the text of the current test file as printf prints it
-// with `format`, which is "%d" and what follows the number: nothing, a space
-// or '\n', which becomes the line end of the settings.
-void print_number(const char *format, std::int32_t value);
+// Adds a number in decimal to the text of the current test file, then
+// `after`: "", " " or "\n", which becomes the line end of the settings.
+void print_number(std::int32_t value, const char *after);
 
 // Draws the case of one test into A and B and writes it as an input file.
 void write_case(std::int32_t n);
@@ -63,19 +63,7 @@ std::int32_t reference_answer(std::int32_t n);
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
 
-// Forgets the error codes of earlier calls: errno and, on Windows,
-// _doserrno. Called right before each call whose failure is then explained.
-void clear_error();
-
-// Why the call that just failed failed, in the platform's words.
-const char *failure_reason();
-
 // The most bytes that one test file holds: a case has at most 14 values a
 // row, each at most 11 characters and a separator or a line end of up to
 // two bytes.
 constexpr std::size_t text_capacity = 2 * 14 * 13 + 16;
-
-// Why the file `name` does not hold exactly `text`, the bytes that gradegen
-// writes with the line ends of the settings; null when it does. The reason
-// stays valid until the next call.
-const char *file_difference(const char *name, std::string_view text);

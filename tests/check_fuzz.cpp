@@ -2,8 +2,8 @@
 // the oracle. The first byte of an input chooses the file (its remainder by
 // 10, in test order) and the line ends asked for (LF, or CR LF when the
 // tens digit is odd); the rest is the copy.
+#include "check.h"
 #include "check_oracle.h"
-#include "gradegen.h"
 
 #include <unistd.h>
 
@@ -40,20 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)std::atexit(remove_folder);
     }
     const auto &[name, lf_text] = oracle::right_texts[data[0] % 10];
-    settings.line_ends = data[0] / 10 % 2 == 0 ? LineEnds::lf : LineEnds::crlf;
+    const LineEnds line_ends = data[0] / 10 % 2 == 0 ? LineEnds::lf : LineEnds::crlf;
     const std::string expected =
-        oracle::replaced(lf_text, "\n", std::string(line_end_bytes(settings.line_ends)));
+        oracle::replaced(lf_text, "\n", std::string(line_end_bytes(line_ends)));
     const std::string copy(reinterpret_cast<const char *>(data) + 1, size - 1);
     const std::filesystem::path file = folder / "copy";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
-    const char *verdict = file_difference(file.c_str(), expected);
+    const char *verdict = file_difference(file.c_str(), expected, line_ends);
     const std::string why =
-        oracle::disagreement(expected, line_ends_name(settings.line_ends), copy, verdict);
+        oracle::disagreement(expected, line_ends_name(line_ends), copy, verdict);
     if (!why.empty()) {
         (void)std::fprintf(
             stderr,
             "%s with %s line ends asked for\n  copy:   \"%s\"\n  check:  %s\n  oracle: %s\n", name,
-            line_ends_name(settings.line_ends), oracle::escaped(copy).c_str(),
+            line_ends_name(line_ends), oracle::escaped(copy).c_str(),
             verdict == nullptr ? "OK" : verdict, why.c_str());
         std::abort();
     }

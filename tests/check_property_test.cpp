@@ -1,7 +1,7 @@
 // Holds gradegen --check to the oracle on many damaged copies of the ten
 // right texts, made from a fixed seed, with each kind of line end asked for.
+#include "check.h"
 #include "check_oracle.h"
-#include "gradegen.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,6 @@ TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
     Damage damage(20261215);
     int wrong = 0;
     for (const LineEnds line_ends : {LineEnds::lf, LineEnds::crlf}) {
-        settings.line_ends = line_ends;
         const std::string ends = line_ends_name(line_ends);
         for (const auto &[name, lf_text] : oracle::right_texts) {
             const std::string expected =
@@ -130,7 +129,7 @@ TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
             for (int i = 0; i < copies_per_text && wrong < 10; ++i) {
                 const std::string copy = i == 0 ? expected : damage.of(expected);
                 std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
-                const char *verdict = file_difference(file.c_str(), expected);
+                const char *verdict = file_difference(file.c_str(), expected, line_ends);
                 const std::string said = verdict == nullptr ? "OK" : verdict;
                 const std::string why = oracle::disagreement(expected, ends, copy, verdict);
                 if (why.empty())
@@ -142,7 +141,6 @@ TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
             }
         }
     }
-    settings = Settings{};
 }
 
 } // namespace

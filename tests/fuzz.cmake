@@ -13,14 +13,13 @@ if(NOT CLANGXX)
   return()
 endif()
 set(check_fuzz ${CMAKE_CURRENT_BINARY_DIR}/check_fuzz)
-set(check_fuzz_sources ${PROJECT_SOURCE_DIR}/src/gradegen.cpp ${PROJECT_SOURCE_DIR}/src/answer.cpp
-                       ${PROJECT_SOURCE_DIR}/src/check.cpp ${CMAKE_CURRENT_SOURCE_DIR}/check_fuzz.cpp)
+set(check_fuzz_sources ${GRADEGEN_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/check_fuzz.cpp)
 add_custom_command(OUTPUT ${check_fuzz}
   COMMAND ${CLANGXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
           -fno-sanitize-recover=all -D_FILE_OFFSET_BITS=64 -Dmain=gradegen_main
           "-DGRADEGEN_VERSION=\"${PROJECT_VERSION}\"" "-DGRADEGEN_COPYRIGHT=\"\""
           -I${PROJECT_SOURCE_DIR}/src -o ${check_fuzz} ${check_fuzz_sources}
-  DEPENDS ${check_fuzz_sources} ${PROJECT_SOURCE_DIR}/src/gradegen.h
+  DEPENDS ${check_fuzz_sources} ${GRADEGEN_HEADERS}
           ${CMAKE_CURRENT_SOURCE_DIR}/check_oracle.h
   COMMENT "Building the fuzz target check_fuzz with libFuzzer"
   VERBATIM)

@@ -1,10 +1,11 @@
-// quota_fs BACKING MOUNTPOINT [NAME ...]
+// quota_fs BACKING MOUNTPOINT [[full:]NAME ...]
 //
 // A FUSE file system that behaves like a network file system over quota:
 // it passes everything through to the folder BACKING, except that writes to
 // the files NAME are accepted and held back, and the next flush of such a
 // file (sent on each close of a descriptor) drops them and fails with
-// EDQUOT. Only close() hears of the lost data, as on NFS.
+// EDQUOT. Only close() hears of the lost data, as on NFS. A NAME given as
+// full:NAME fails every write instead, with ENOSPC, as a full disk does.
 //
 // It runs in the foreground until it is unmounted or sent SIGTERM, and then
 // unmounts itself.
@@ -26,10 +27,12 @@ namespace {
 
 std::string backing;
 std::set<std::string> failing_names;
+std::set<std::string> full_names;
 
 struct OpenFile {
     int fd;
     bool fails_at_close;
+    bool full;
     bool holds_bytes = false;
 };
 
@@ -94,7 +97,8 @@ int open_backing(const char *path, int flags, mode_t mode, fuse_file_info *fi)
     if (fd < 0)
         return -errno;
     // The path is "/NAME": only files at the top are on the list.
-    fi->fh = reinterpret_cast<std::uint64_t>(new OpenFile{fd, failing_names.count(path + 1) > 0});
+    fi->fh = reinterpret_cast<std::uint64_t>(
+        new OpenFile{fd, failing_names.count(path + 1) > 0, full_names.count(path + 1) > 0});
     return 0;
 }
 
@@ -117,6 +121,8 @@ int fs_write(const char * /*path*/, const char *buffer, size_t size, off_t offse
              fuse_file_info *fi)
 {
     OpenFile &file = open_file(fi);
+    if (file.full)
+        return -ENOSPC;
     if (file.fails_at_close) {
         file.holds_bytes = true;
         return static_cast<int>(size);
@@ -145,11 +151,17 @@ int fs_release(const char * /*path*/, fuse_file_info *fi)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        (void)std::fprintf(stderr, "usage: quota_fs BACKING MOUNTPOINT [NAME ...]\n");
+        (void)std::fprintf(stderr, "usage: quota_fs BACKING MOUNTPOINT [[full:]NAME ...]\n");
         return 2;
     }
     backing = argv[1];
-    failing_names.insert(argv + 3, argv + argc);
+    for (int i = 3; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name.rfind("full:", 0) == 0)
+            full_names.insert(name.substr(sizeof "full:" - 1));
+        else
+            failing_names.insert(name);
+    }
 
     fuse_operations operations{};
     operations.getattr = fs_getattr;

@@ -1,0 +1,175 @@
+// gradegen's command line: the words that it takes, its usage and version
+// texts, and the refusals.
+#include "command_line.h"
+
+#include "report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#ifdef _WIN32
+#define HELP_WORDS "-h | --help | -? | /?"
+#define HELP_OPTIONS "  -h, --help, -?, /?\n                  show this help and write no file\n"
+#define DEFAULT_LINE_ENDS "CR LF"
+#define OPTION_LOOKS "-x, --word or /word"
+#define MORE "More in README.txt, which comes with gradegen.exe.\n"
+#else
+#define HELP_WORDS "-h | --help"
+#define HELP_OPTIONS "  -h, --help      show this help and write no file\n"
+#define DEFAULT_LINE_ENDS "LF"
+#define OPTION_LOOKS "-x or --word"
+#define MORE "Manual: man gradegen, or man -l FILE on the gradegen.1 of a build or tarball.\n"
+#endif
+
+const char usage[] =
+    "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...\n"
+    "   or: gradegen " HELP_WORDS " | --version\n"
+    "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
+    "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
+    "Files of those names are replaced; a name that is a link is written through\n"
+    "to the regular file it leads to. A name that is or leads to anything else\n"
+    "(a folder, a device, a FIFO), or to a file already written under another\n"
+    "name, is reported and left as it is. No other name is written.\n"
+    "\n"
+    "      --check     compare the ten files with the data, byte for byte, and\n"
+    "                  change nothing: \"NAME: OK\" for each right file, a report\n"
+    "                  on standard error for each other one\n"
+    "      --line-ends=lf|crlf\n"
+    "                  end the lines of the input files with LF or with CR LF,\n"
+    "                  in writing and in checking (default: " DEFAULT_LINE_ENDS "); the last\n"
+    "                  one given counts\n"
+    "  -C DIR, -CDIR, --directory=DIR\n"
+    "                  write or check in DIR instead of the current folder; each\n"
+    "                  one is entered from the one before, as with make -C\n" HELP_OPTIONS
+    "      --version   show the version and write no file\n"
+    "      --          end the options: the words after it are ignored\n"
+    "\n"
+    "Of --check, --help and --version, the first one given counts. Numbers are\n"
+    "ignored, and so are other words except with --check, which refuses them.\n"
+    "A word that looks like an option (" OPTION_LOOKS ") and is none of these,\n"
+    "or an option with a bad value, is refused wherever it stands, also beside\n"
+    "--help, and nothing is written; only the first such word is reported.\n"
+    "A run holds its folder while it writes or checks: a second run there waits\n"
+    "for it, up to 10 seconds, and then gives up without writing. Where the file\n"
+    "system has no locks, runs go on without waiting.\n"
+    "Exit status: 0 when all ten files were written (with --check: are right),\n"
+    "1 when at least one was not or another run held the folder, 2 for a refused\n"
+    "word or a DIR that cannot be entered; each failure is reported on standard\n"
+    "error.\n" MORE;
+
+const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
+                       "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
+
+static bool begins_with(std::string_view word, std::string_view start)
+{
+    return word.substr(0, start.size()) == start;
+}
+
+static bool asks_for_help(std::string_view word)
+{
+#ifdef _WIN32
+    if (word == "/?" || word == "-?")
+        return true;
+#endif
+    return word == "--help" || word == "-h";
+}
+
+// Harnesses may pass a generator whole numbers (-5 among them), which are
+// ignored.
+static bool is_number(std::string_view word)
+{
+    if (begins_with(word, "-"))
+        word.remove_prefix(1);
+    if (word.empty())
+        return false;
+    for (const char c : word)
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
+            return false;
+    return true;
+}
+
+// A word that only looks like an option is refused, lest a mistyped
+// --check write the very folder that it was meant to check.
+static bool looks_like_option(std::string_view word)
+{
+#ifdef _WIN32
+    if (word.size() >= 2 && word[0] == '/')
+        return true;
+#endif
+    return word.size() >= 2 && word[0] == '-' && !is_number(word);
+}
+
+static Request refused(const char *reason, const char *word = nullptr)
+{
+    report(nullptr, reason, word);
+    Request request;
+    request.action = Request::Action::refused;
+    return request;
+}
+
+static const char folder_wanted[] = "%s takes a folder, as in -C DIR or --directory=DIR";
+
+Request requested(int argc, char **argv)
+{
+    Request request;
+    bool action_known = false;
+    const char *stray_word = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        Request::Action action = Request::Action::data;
+        bool check = false;
+        if (word == "--")
+            break;
+        if (begins_with(word, "--line-ends=")) {
+            const std::string_view value = word.substr(sizeof "--line-ends=" - 1);
+            if (value == "lf")
+                request.settings.line_ends = LineEnds::lf;
+            else if (value == "crlf")
+                request.settings.line_ends = LineEnds::crlf;
+            else
+                return refused("--line-ends takes lf or crlf, not '%s'", value.data());
+            continue;
+        }
+        if (word == "--line-ends")
+            return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
+        if (word == "--directory" || begins_with(word, "--directory=") || begins_with(word, "-C")) {
+            const bool short_form = begins_with(word, "-C");
+            Folder folder{i, short_form ? 2 : std::min(word.size(), sizeof "--directory=" - 1)};
+            // -C DIR: the name is the next word.
+            if (word == "-C" && i + 1 < argc)
+                folder = Folder{++i, 0};
+            if (argv[folder.word][folder.start] == '\0')
+                return refused(folder_wanted, short_form ? "-C" : "--directory");
+            request.folders.push_back(folder);
+            continue;
+        }
+        if (asks_for_help(word)) {
+            action = Request::Action::usage;
+        } else if (word == "--version") {
+            action = Request::Action::version;
+        } else if (word == "--check") {
+            check = true;
+        } else if (looks_like_option(word)) {
+            return refused("unknown option '%s'\nTry 'gradegen --help' for more information.",
+                           argv[i]);
+        } else {
+            if (stray_word == nullptr && !is_number(word))
+                stray_word = argv[i];
+            continue;
+        }
+        if (!action_known) {
+            request.action = action;
+            request.settings.mode = check ? Mode::check : Mode::write;
+        }
+        action_known = true;
+    }
+    // A checking run that was given a folder's name would check another
+    // folder than the one meant.
+    if (request.action == Request::Action::data && request.settings.mode == Mode::check &&
+        stray_word != nullptr)
+        return refused("--check takes no word such as '%s': to check the folder %s, use -C %s",
+                       stray_word);
+    return request;
+}

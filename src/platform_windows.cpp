@@ -1,0 +1,189 @@
+// The platform's part of gradegen.exe on Windows, also as Wine runs it.
+#include "platform.h"
+
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+void clear_error()
+{
+    errno = 0;
+    _doserrno = 0;
+}
+
+// Where standard error is a console, Windows shows its bytes in the
+// console's code page; elsewhere (a file, a pipe) programs of this kind
+// write the ANSI code page.
+static UINT message_code_page()
+{
+    DWORD console_mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &console_mode) != 0 ? GetConsoleOutputCP()
+                                                                              : CP_ACP;
+}
+
+// UTF-16 words in the code page of messages; null when they cannot be.
+static const char *in_message_code_page(const wchar_t *words, int length)
+{
+    static char message[1024];
+    const int size = length == 0
+                         ? 0
+                         : WideCharToMultiByte(message_code_page(), 0, words, length, message,
+                                               sizeof message - 1, nullptr, nullptr);
+    if (size <= 0)
+        return nullptr;
+    message[size] = '\0';
+    return message;
+}
+
+// The C runtime maps several of Windows' reasons to one errno: a file that
+// another program holds open without sharing, as spreadsheets do, would read
+// "Permission denied", and its user would look for a missing right. Windows'
+// own message says what is wrong, in the words that Windows uses, which may
+// hold letters of the user's language.
+const char *failure_reason()
+{
+    const int error = errno;
+    const unsigned long code = _doserrno;
+    // A failure of the runtime's own, with no Windows error behind it.
+    if (code == 0)
+        return std::strerror(error);
+    wchar_t words[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, words, std::size(words), nullptr);
+    while (length > 0 && std::wcschr(L".\r\n ", words[length - 1]) != nullptr)
+        --length;
+    const char *message = in_message_code_page(words, static_cast<int>(length));
+    return message != nullptr ? message : std::strerror(error);
+}
+
+// Messages are in a code page, where every byte may be a letter.
+const bool messages_are_utf8 = false;
+
+// The C runtime's own, which fills the command line's words in UTF-16 (it is
+// what a program with wmain starts with). A name's letters that the ANSI
+// code page lacks reach the narrow arguments as '?'.
+extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***environment,
+                              int expand_wildcards, int *start_info);
+
+// The UTF-16 form of argv[word], or null where the runtime cannot give it.
+static const wchar_t *wide_word(int word)
+{
+    int count = 0;
+    wchar_t **words = nullptr;
+    wchar_t **environment = nullptr;
+    int start_info = 0;
+    if (__wgetmainargs(&count, &words, &environment, 0, &start_info) != 0 || word >= count)
+        return nullptr;
+    return words[word];
+}
+
+// The narrow word's first `start` bytes are ASCII (an option's name), so
+// they are as many UTF-16 units.
+const char *word_for_message(char **argv, int word, std::size_t start)
+{
+    if (const wchar_t *wide = wide_word(word)) {
+        const wchar_t *name = wide + start;
+        if (const char *shown = in_message_code_page(name, static_cast<int>(std::wcslen(name))))
+            return shown;
+    }
+    return argv[word] + start;
+}
+
+bool entered_folder(char **argv, int word, std::size_t start)
+{
+    if (const wchar_t *wide = wide_word(word))
+        return _wchdir(wide + start) == 0;
+    return chdir(argv[word] + start) == 0;
+}
+
+// Keeps Windows' reason for the call that just failed, for failure_reason().
+static void keep_last_error()
+{
+    _doserrno = GetLastError();
+    errno = EACCES;
+}
+
+int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+{
+    // Others may read the file while it is written, but not write it. A
+    // folder at the name fails the opening with Windows' own words.
+    const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        keep_last_error();
+        why_not = failure_reason();
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    why_not = nullptr;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        why_not = "Not a regular file";
+    } else if (GetFileInformationByHandle(file, &information) == 0) {
+        keep_last_error();
+        why_not = failure_reason();
+    }
+    // Binary mode, so that the line ends are the ones asked for.
+    const int fd = why_not == nullptr
+                       ? _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY)
+                       : -1;
+    if (fd < 0) {
+        if (why_not == nullptr)
+            why_not = failure_reason();
+        (void)CloseHandle(file);
+        return -1;
+    }
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+    return fd;
+}
+
+bool emptied(int fd)
+{
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(file) != 0)
+        return true;
+    keep_last_error();
+    return false;
+}
+
+// The folder's full path, folded to one case as Windows compares names,
+// hashed into the name of a mutex that every run in that folder shares.
+// A mutex holds no file in the folder and goes with the last run that has
+// it, even one that was killed. Checks take it as writers do: they are
+// short, and Windows has no shared form of it.
+bool held_folder(Hold /*hold*/)
+{
+    wchar_t path[32768];
+    const DWORD length = GetFullPathNameW(L".", static_cast<DWORD>(std::size(path)), path, nullptr);
+    if (length == 0 || length >= std::size(path))
+        return true;
+    (void)CharLowerBuffW(path, length);
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (DWORD i = 0; i < length; ++i)
+        hash = (hash ^ path[i]) * 1099511628211ULL;
+    wchar_t name[64];
+    (void)swprintf(name, std::size(name), L"Global\\gradegen-folder-%016llx",
+                   static_cast<unsigned long long>(hash));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr)
+        return true;
+    // The mutex is let go when the process ends.
+    const DWORD waited = WaitForSingleObject(mutex, folder_wait_seconds * 1000);
+    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+// Windows has no file size limit.
+void let_file_size_limit_fail_writes() {}

@@ -1,0 +1,335 @@
+// gradegen --check on folders as people leave them.
+#include "e2e_harness.h"
+
+namespace {
+
+#define LF_HINT "(--line-ends=lf checks LF data)"
+#define CRLF_HINT "(--line-ends=crlf checks CR LF data)"
+
+// How a file of the folder differs from what gradegen writes, for
+// gradegen --check.
+enum class Change {
+    missing,
+    folder,
+    fifo,
+    unreadable,        // mode 000
+    huge,              // the right bytes, then zeros up to 4 GiB, sparse
+    foreign_line_ends, // the right lines, ended the other platform's way
+    text,              // the content given, with this platform's line ends
+    bytes,             // the content given, as it stands
+};
+
+struct FileChange {
+    Change change;
+    std::string content = {};
+};
+
+struct CheckCase {
+    const char *name;
+    std::map<std::string, FileChange> changes;
+    // The report's lines, from Linux's gradegen and, where they differ,
+    // from gradegen.exe.
+    std::string expected_err;
+    std::optional<std::string> windows_err = std::nullopt;
+    bool read_only_folder = false;
+    // The options that go with --check, and the line ends of the folder's
+    // data (the platform's when empty).
+    std::vector<std::string> options = {};
+    std::string data_line_end = {};
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+// A row whose folder holds the data with `data_line_end`, checked with
+// `options`.
+CheckCase checked_with(const char *name, std::string data_line_end,
+                       std::vector<std::string> options, std::string expected_err,
+                       std::optional<std::string> windows_err = std::nullopt)
+{
+    return {name,
+            {},
+            std::move(expected_err),
+            std::move(windows_err),
+            false,
+            std::move(options),
+            std::move(data_line_end)};
+}
+
+void PrintTo(const CheckCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// The other platform's form of a text with this platform's line ends.
+std::string with_foreign_line_ends(const std::string &text)
+{
+    if (on_windows)
+        return std::regex_replace(text, std::regex("\r\n"), "\n");
+    return std::regex_replace(text, std::regex("\n"), "\r\n");
+}
+
+// Sets up a folder as gradegen writes it, with the line ends given, but for
+// the changes.
+void make_folder(const fs::path &folder, const std::map<std::string, FileChange> &changes,
+                 const std::string &line_end = platform_line_end())
+{
+    const Files files = expected_files(line_end);
+    for (const std::string name : test_files) {
+        const fs::path path = folder / name;
+        const auto change = changes.find(name);
+        if (change == changes.end()) {
+            write_file(path, files.at(name));
+            continue;
+        }
+        switch (change->second.change) {
+        case Change::missing:
+            break;
+        case Change::folder:
+            fs::create_directory(path);
+            break;
+        case Change::fifo:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+            break;
+        case Change::unreadable:
+            write_file(path, files.at(name));
+            fs::permissions(path, fs::perms::none);
+            break;
+        case Change::huge:
+            write_file(path, files.at(name));
+            fs::resize_file(path, std::uintmax_t{4} << 30U);
+            break;
+        case Change::foreign_line_ends:
+            write_file(path, with_foreign_line_ends(files.at(name)));
+            break;
+        case Change::text:
+            write_file(path, text(change->second.content));
+            break;
+        case Change::bytes:
+            write_file(path, change->second.content);
+            break;
+        }
+    }
+}
+
+// What a check must leave as it found it: each entry's kind, size and
+// modification time, and the folder's own.
+std::string folder_state(const fs::path &folder)
+{
+    std::ostringstream state;
+    struct stat status {};
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        if (lstat(entry.path().c_str(), &status) == 0)
+            state << entry.path().filename().string() << " " << status.st_mode << " "
+                  << status.st_size << " " << status.st_mtim.tv_sec << "." << status.st_mtim.tv_nsec
+                  << "\n";
+    if (stat(folder.c_str(), &status) == 0)
+        state << ". " << status.st_mode << " " << status.st_mtim.tv_sec << "."
+              << status.st_mtim.tv_nsec << "\n";
+    return state.str();
+}
+
+class CheckedFolder : public testing::TestWithParam<CheckCase> {
+  protected:
+    TempFolder folder;
+};
+
+TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
+{
+    const CheckCase &row = GetParam();
+    bool unreadable = false;
+    for (const auto &[name, change] : row.changes)
+        unreadable = unreadable || change.change == Change::unreadable;
+    if (unreadable && on_windows && geteuid() == 0)
+        GTEST_SKIP() << "Wine's server opens files for its programs, and keeps root's rights";
+    if (row.file_size_limit != RLIM_INFINITY && on_windows)
+        GTEST_SKIP() << "a file size limit would end Wine itself, and Windows has none";
+    make_folder(folder.path(), row.changes,
+                row.data_line_end.empty() ? platform_line_end() : row.data_line_end);
+    if (row.read_only_folder)
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string before = folder_state(folder.path());
+
+    std::vector<std::string> arguments = {"--check"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Outcome run = run_generator(
+        folder.path(), arguments,
+        {Console::ordinary, unreadable ? Rights::owners_only : Rights::users, row.file_size_limit});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(folder_state(folder.path()), before) << "the check changed the folder";
+    fs::permissions(folder.path(), fs::perms::owner_all);
+
+    const std::string expected_err =
+        on_windows ? row.windows_err.value_or(row.expected_err) : row.expected_err;
+    EXPECT_EQ(run.status, expected_err.empty() ? 0 : 1);
+    EXPECT_EQ(run.err, text(expected_err));
+    // Checksum tools' form: "NAME: OK" for each file that is right.
+    std::string ok_lines;
+    for (const std::string name : test_files)
+        if (expected_err.find("gradegen: " + name + ": ") == std::string::npos)
+            ok_lines += name + ": OK\n";
+    EXPECT_EQ(run.out, text(ok_lines));
+}
+
+std::string all_missing()
+{
+    std::string lines;
+    for (const std::string name : test_files)
+        lines += "gradegen: " + name + ": No such file or directory\n";
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, CheckedFolder,
+    testing::Values(
+        CheckCase{"AllRight", {}, ""},
+        CheckCase{"AllRightInReadOnlyFolder", {}, "", std::nullopt, true},
+        CheckCase{"EmptyFolder",
+                  {{".6.in", {Change::missing}},
+                   {".6.out", {Change::missing}},
+                   {".7.in", {Change::missing}},
+                   {".7.out", {Change::missing}},
+                   {".8.in", {Change::missing}},
+                   {".8.out", {Change::missing}},
+                   {".9.in", {Change::missing}},
+                   {".9.out", {Change::missing}},
+                   {".10.in", {Change::missing}},
+                   {".10.out", {Change::missing}}},
+                  all_missing()},
+        CheckCase{"MissingFile",
+                  {{".8.out", {Change::missing}}},
+                  "gradegen: .8.out: No such file or directory\n"},
+        CheckCase{
+            "FolderAtName", {{".7.in", {Change::folder}}}, "gradegen: .7.in: Is a directory\n"},
+        // Nothing writes to the FIFO: reading from it would wait for ever.
+        CheckCase{
+            "FifoAtName", {{".9.in", {Change::fifo}}}, "gradegen: .9.in: Not a regular file\n"},
+        CheckCase{"UnreadableFile",
+                  {{".7.out", {Change::unreadable}}},
+                  "gradegen: .7.out: Permission denied\n",
+                  "gradegen: .7.out: Access denied\n"},
+        CheckCase{"HugeFile",
+                  {{".10.in", {Change::huge}}},
+                  "gradegen: .10.in: line 4, column 1: expected the end of the file, found byte "
+                  "0x00\n"},
+        CheckCase{"ForeignLineEnds",
+                  {{".6.in", {Change::foreign_line_ends}},
+                   {".7.in", {Change::foreign_line_ends}},
+                   {".8.in", {Change::foreign_line_ends}},
+                   {".9.in", {Change::foreign_line_ends}},
+                   {".10.in", {Change::foreign_line_ends}}},
+                  "gradegen: .6.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .7.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .8.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .9.in: has CR LF line ends, not LF " CRLF_HINT "\n"
+                  "gradegen: .10.in: has CR LF line ends, not LF " CRLF_HINT "\n",
+                  "gradegen: .6.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .7.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .8.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .9.in: has LF line ends, not CR LF " LF_HINT "\n"
+                  "gradegen: .10.in: has LF line ends, not CR LF " LF_HINT "\n"},
+        CheckCase{"MixedLineEnds",
+                  {{".8.in", {Change::bytes, "2\n1 3\r\n100 100\n"}}},
+                  "gradegen: .8.in: has mixed LF and CR LF line ends, not LF\n",
+                  "gradegen: .8.in: has mixed LF and CR LF line ends, not CR LF\n"},
+        // An editor's line end after the answer, LF or CR LF.
+        CheckCase{"LineEndAfterAnswer",
+                  {{".6.out", {Change::text, "500\n"}}},
+                  "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
+                  "line end\n"},
+        CheckCase{"CrLfAfterAnswer",
+                  {{".6.out", {Change::bytes, "500\r\n"}}},
+                  "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
+                  "line end\n"},
+        CheckCase{"BareCrAfterAnswer",
+                  {{".6.out", {Change::bytes, "500\r"}}},
+                  "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
+                  "CR\n"},
+        // A copy through a Windows editor, which added a blank line: the
+        // content differs, so no change of line ends can make it right.
+        CheckCase{"CrLfCopyWithBlankLine",
+                  {{".7.in", {Change::bytes, "2\r\n2 1\r\n100 100\r\n\r\n"}}},
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end; the lines before it end in CR LF, not LF\n",
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end\n"},
+        CheckCase{"LfCopyWithBlankLine",
+                  {{".7.in", {Change::bytes, "2\n2 1\n100 100\n\n"}}},
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end\n",
+                  "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
+                  "line end; the lines before it end in LF, not CR LF\n"},
+        CheckCase{"CrLfCopyOfOtherCases",
+                  {{".7.in", {Change::bytes, "2\r\n3 2\r\n100 1000\r\n"}},
+                   {".9.in", {Change::bytes, "2\r\n1 1\r\n100 10\r\n"}}},
+                  "gradegen: .7.in: line 2, column 1: expected '2', found '3'; the lines before "
+                  "it end in CR LF, not LF\n"
+                  "gradegen: .9.in: line 3, column 7: expected '0', found a line end; the lines "
+                  "before it end in CR LF, not LF\n",
+                  "gradegen: .7.in: line 2, column 1: expected '2', found '3'\n"
+                  "gradegen: .9.in: line 3, column 7: expected '0', found a line end\n"},
+        CheckCase{"CrLfCopyWithBytesAppended",
+                  {{".8.in", {Change::bytes, "2\r\n1 3\r\n100 100\r\n\x80x"}}},
+                  "gradegen: .8.in: line 4, column 1: expected the end of the file, found byte "
+                  "0x80; the lines before it end in CR LF, not LF\n",
+                  "gradegen: .8.in: line 4, column 1: expected the end of the file, found byte "
+                  "0x80\n"},
+        checked_with("LfDataWithLfOption", lf, {"--line-ends=lf"}, ""),
+        checked_with("CrLfDataWithCrLfOption", crlf, {"--line-ends=crlf"}, ""),
+        checked_with("LfDataWithCrLfOption", lf, {"--line-ends=crlf"},
+                     "gradegen: .6.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .7.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .8.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .9.in: has LF line ends, not CR LF " LF_HINT "\n"
+                     "gradegen: .10.in: has LF line ends, not CR LF " LF_HINT "\n"),
+        // A file size limit stops no check, which writes no file.
+        CheckCase{"UnderFileSizeLimit",
+                  {{".9.out", {Change::missing}}},
+                  "gradegen: .9.out: No such file or directory\n",
+                  std::nullopt,
+                  false,
+                  {},
+                  {},
+                  0},
+        CheckCase{"EditedValue",
+                  {{".8.in", {Change::text, "2\n1 2\n100 100\n"}}},
+                  "gradegen: .8.in: line 2, column 3: expected '3', found '2'\n"},
+        CheckCase{"CutShort",
+                  {{".9.in", {Change::text, "2\n1"}}},
+                  "gradegen: .9.in: line 2, column 2: expected a space, found the end of the "
+                  "file\n"},
+        CheckCase{"EmptyFile", {{".10.out", {Change::text, ""}}}, "gradegen: .10.out: is empty\n"},
+        CheckCase{"SeveralInTestOrder",
+                  {{".10.out", {Change::missing}},
+                   {".6.in", {Change::folder}},
+                   {".8.out", {Change::text, "4000"}}},
+                  "gradegen: .6.in: Is a directory\n"
+                  "gradegen: .8.out: line 1, column 4: expected the end of the file, found "
+                  "'0'\n"
+                  "gradegen: .10.out: No such file or directory\n"}),
+    [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
+
+// A log of both streams, as `gradegen --check >log 2>&1` makes it, keeps
+// the test order.
+TEST_F(Generator, CheckKeepsTestOrderInOneLog)
+{
+    make_folder(folder.path(), {{".7.out", {Change::missing}}});
+    const Outcome run = run_generator(folder.path(), {"--check"}, {Console::one_log});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, text(".6.in: OK\n.6.out: OK\n.7.in: OK\n"
+                            "gradegen: .7.out: No such file or directory\n"
+                            ".8.in: OK\n.8.out: OK\n.9.in: OK\n.9.out: OK\n.10.in: OK\n"
+                            ".10.out: OK\n"));
+}
+
+// The list of checked files that does not reach standard output fails the
+// check, though every file is right.
+TEST_F(Generator, CheckIntoFullOutputIsReported)
+{
+    make_folder(folder.path(), {});
+    const Outcome run = run_generator(folder.path(), {"--check"}, {Console::full_output});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: No space left on device\n"));
+}
+
+} // namespace

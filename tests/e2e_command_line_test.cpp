@@ -1,0 +1,194 @@
+// What each command line gives.
+#include "e2e_harness.h"
+
+namespace {
+
+// What a command line and a console should give.
+enum class Answer {
+    data,           // the ten files, silently
+    help,           // the usage text, and no file
+    version,        // the version, and no file
+    output_failure, // a report that standard output failed, and no file
+    unknown_option, // a report of the row's last argument, exit 2, and no file
+    lf_data,        // the ten files with LF line ends, silently
+    crlf_data,      // the ten files with CR LF line ends, silently
+    refused,        // the row's message, exit 2, and no file
+};
+
+struct ArgumentCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    Answer answer;
+    Console console = Console::ordinary;
+    // What gradegen.exe answers, where that differs.
+    std::optional<Answer> windows_answer = std::nullopt;
+    // For Answer::refused: the one line on standard error; for
+    // Answer::unknown_option, the word reported where it is not the last.
+    std::string message = {};
+};
+
+ArgumentCase refused(const char *name, std::vector<std::string> arguments, std::string message)
+{
+    return {name,         std::move(arguments), Answer::refused, Console::ordinary,
+            std::nullopt, std::move(message)};
+}
+
+void PrintTo(const ArgumentCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+void expect_usage(const std::string &out)
+{
+    const std::vector<std::string> lines = lines_of(out);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0], "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...");
+    EXPECT_EQ(lines[1], on_windows ? "   or: gradegen -h | --help | -? | /? | --version"
+                                   : "   or: gradegen -h | --help | --version");
+    for (const char *needed : {".6.in", ".10.out", "--check", "--version", "Exit status",
+                               "--directory=DIR", "the first one given counts", "      --   "})
+        EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
+    for (const std::string &line : lines)
+        EXPECT_LE(line.size(), 79U) << "too wide for a terminal: " << line;
+}
+
+class CommandLine : public testing::TestWithParam<ArgumentCase> {
+  protected:
+    TempFolder folder;
+};
+
+TEST_P(CommandLine, GivesWhatItAsksFor)
+{
+    const ArgumentCase &row = GetParam();
+    const Answer answer = on_windows ? row.windows_answer.value_or(row.answer) : row.answer;
+    const Outcome run = run_generator(folder.path(), row.arguments, {row.console});
+    SCOPED_TRACE(describe("the run", run));
+
+    if (answer == Answer::data || answer == Answer::lf_data || answer == Answer::crlf_data) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        const std::string line_end = answer == Answer::data      ? platform_line_end()
+                                     : answer == Answer::lf_data ? lf
+                                                                 : crlf;
+        EXPECT_EQ(folder_contents(folder.path()), expected_files(line_end));
+        return;
+    }
+    EXPECT_EQ(folder_contents(folder.path()), Files{}) << "an option must not write a file";
+    if (answer == Answer::refused) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, text(row.message + "\n"));
+        return;
+    }
+    if (answer == Answer::unknown_option) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        // The row's message, where it has one, names the word reported.
+        const std::string word = row.message.empty() ? row.arguments.back() : row.message;
+        EXPECT_EQ(run.err, text("gradegen: unknown option '" + word +
+                                "'\nTry 'gradegen --help' for more information.\n"));
+        return;
+    }
+    if (answer == Answer::output_failure) {
+        EXPECT_EQ(run.status, 1);
+        const std::string reason =
+            row.console == Console::full_output ? "No space left on device" : "Bad file descriptor";
+        EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: " + reason + "\n"));
+        return;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    if (answer == Answer::help)
+        expect_usage(run.out);
+    else
+        EXPECT_EQ(lines_of(run.out).at(0), "gradegen " GRADEGEN_VERSION);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    testing::Values(
+        ArgumentCase{"Help", {"--help"}, Answer::help},
+        ArgumentCase{"ShortHelp", {"-h"}, Answer::help},
+        ArgumentCase{"WindowsHelp", {"/?"}, Answer::data, Console::ordinary, Answer::help},
+        ArgumentCase{
+            "WindowsDashHelp", {"-?"}, Answer::unknown_option, Console::ordinary, Answer::help},
+        ArgumentCase{"Version", {"--version"}, Answer::version},
+        ArgumentCase{"HelpAfterOtherArguments", {"7", "x", "--help"}, Answer::help},
+        ArgumentCase{"FirstOptionWins", {"--version", "--help"}, Answer::version},
+        ArgumentCase{
+            "HelpIntoFullOutput", {"--help"}, Answer::output_failure, Console::full_output},
+        ArgumentCase{"VersionIntoClosedOutput",
+                     {"--version"},
+                     Answer::output_failure,
+                     Console::closed_output},
+        // A mistyped option must not write the folder that it meant to check.
+        ArgumentCase{"MistypedCheck", {"--chek"}, Answer::unknown_option},
+        ArgumentCase{"ShortenedVersion", {"--vers"}, Answer::unknown_option},
+        ArgumentCase{"UnknownShortOption", {"-v"}, Answer::unknown_option},
+        ArgumentCase{"OptionInCapitals", {"--HELP"}, Answer::unknown_option},
+        ArgumentCase{"OptionWithValue", {"--help=x"}, Answer::unknown_option},
+        ArgumentCase{"UnknownAfterKnownOption", {"--version", "--hlep"}, Answer::unknown_option},
+        ArgumentCase{"UnknownAfterIgnoredWords", {"7", "x", "-help"}, Answer::unknown_option},
+        ArgumentCase{
+            "WindowsStyleOption", {"/h"}, Answer::data, Console::ordinary, Answer::unknown_option},
+        ArgumentCase{
+            "NumbersNamesAndDashAreIgnored", {"7", "-5", "x", ".11.in", "-"}, Answer::data},
+        // Only whole numbers pass for numbers.
+        ArgumentCase{"NumberWithLetters", {"-5x"}, Answer::unknown_option},
+        ArgumentCase{"NumberBeforeOption", {"-5check"}, Answer::unknown_option},
+        // A check that was given a folder's name would check another folder.
+        refused("CheckWithFolderName", {"--check", "data"},
+                "gradegen: --check takes no word such as 'data': to check the folder data, use "
+                "-C data"),
+        refused("FolderNameBeforeCheck", {"7", "data", "--check"},
+                "gradegen: --check takes no word such as 'data': to check the folder data, use "
+                "-C data"),
+        // Of two refused words, the first is reported, and only it.
+        refused("TwoBadWords", {"--line-ends=cr", "--chek"},
+                "gradegen: --line-ends takes lf or crlf, not 'cr'"),
+        ArgumentCase{"TwoUnknownOptions",
+                     {"--chek", "--line-ends=cr"},
+                     Answer::unknown_option,
+                     Console::ordinary,
+                     std::nullopt,
+                     "--chek"},
+        // A word echoed in a message cannot drive the terminal.
+        refused("ControlBytesInWord", {"--line-ends=\x1b[7m\x7f"},
+                "gradegen: --line-ends takes lf or crlf, not '\\x1b[7m\\x7f'"),
+        refused("InvalidUtf8InWord", {"--line-ends=\xff\xc3\xa9\xc2\x9b"},
+                "gradegen: --line-ends takes lf or crlf, not '\\xff\xc3\xa9\\xc2\\x9b'"),
+        refused("EmptyFolderBesideHelp", {"--help", "-C", ""},
+                "gradegen: -C takes a folder, as in -C DIR or --directory=DIR"),
+        ArgumentCase{"FolderIsNotEnteredForHelp", {"--help", "-C", "/nonexistent"}, Answer::help},
+        ArgumentCase{"WordsAfterDoubleDashAreIgnored", {"--", "--check", "--hlep"}, Answer::data},
+        ArgumentCase{"LfLineEnds", {"--line-ends=lf"}, Answer::lf_data},
+        ArgumentCase{"CrLfLineEnds", {"7", "--line-ends=crlf"}, Answer::crlf_data},
+        ArgumentCase{"LastLineEndsCount", {"--line-ends=crlf", "--line-ends=lf"}, Answer::lf_data},
+        refused("LineEndsInCapitals", {"--line-ends=LF"},
+                "gradegen: --line-ends takes lf or crlf, not 'LF'"),
+        refused("LineEndsEmpty", {"--line-ends="},
+                "gradegen: --line-ends takes lf or crlf, not ''"),
+        refused("LineEndsCr", {"--line-ends=cr"},
+                "gradegen: --line-ends takes lf or crlf, not 'cr'"),
+        refused("LineEndsAlone", {"--line-ends", "lf"},
+                "gradegen: --line-ends takes lf or crlf, as in --line-ends=lf"),
+        refused("BadValueAfterHelp", {"--help", "--line-ends=unix"},
+                "gradegen: --line-ends takes lf or crlf, not 'unix'"),
+        refused("FolderMissingAfterC", {"-C"},
+                "gradegen: -C takes a folder, as in -C DIR or --directory=DIR"),
+        refused("FolderEmpty", {"--directory="},
+                "gradegen: --directory takes a folder, as in -C DIR or --directory=DIR"),
+        refused("FolderAlone", {"--check", "--directory"},
+                "gradegen: --directory takes a folder, as in -C DIR or --directory=DIR"),
+        // Nothing is read from or written to the console, so the program
+        // must not mistake a file that lands on descriptor 0 or 1 for it.
+        ArgumentCase{"InputClosed", {}, Answer::data, Console::closed_input},
+        ArgumentCase{"OutputClosed", {}, Answer::data, Console::closed_output},
+        ArgumentCase{"InputAndOutputClosed", {}, Answer::data, Console::closed_both}),
+    [](const testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
+
+enum class Fault { folder, full_disk, quota_at_close, held_open };
+
+} // namespace

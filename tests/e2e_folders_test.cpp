@@ -1,0 +1,152 @@
+// The folder that the data go to, and the platform's own words for it.
+#include "e2e_harness.h"
+
+namespace {
+
+// Where -C leads, relative to the test's folder; "{here}" stands for the
+// folder's absolute path.
+struct FolderCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    // The folder that should receive the data, or "" where the run is
+    // refused with `expected_err` and nothing may be written anywhere.
+    std::string data_folder;
+    std::string expected_err = {};
+    std::optional<std::string> windows_err = std::nullopt;
+    // The line ends of the data, where not the platform's.
+    std::string line_end = {};
+};
+
+void PrintTo(const FolderCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NamedFolder : public testing::TestWithParam<FolderCase> {
+  protected:
+    TempFolder folder;
+};
+
+std::vector<std::string> with_folder(std::vector<std::string> words, const fs::path &folder)
+{
+    for (std::string &word : words)
+        word = std::regex_replace(word, std::regex("\\{here\\}"), folder.string());
+    return words;
+}
+
+// The folder's entries, and those of each folder in it, by relative name.
+Files tree_contents(const fs::path &folder)
+{
+    Files files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_directory() ? "<folder>" : read_file(entry.path());
+    return files;
+}
+
+TEST_P(NamedFolder, IsWhereTheDataGo)
+{
+    const FolderCase &row = GetParam();
+    fs::create_directories(folder.path() / "sub" / "inner");
+    write_file(folder.path() / "file", "x");
+    const Files before = tree_contents(folder.path());
+    const Outcome run = run_generator(folder.path(), with_folder(row.arguments, folder.path()));
+    SCOPED_TRACE(describe("the run", run));
+    if (row.data_folder.empty()) {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string expected_err =
+            on_windows ? row.windows_err.value_or(row.expected_err) : row.expected_err;
+        EXPECT_EQ(run.err, text(with_folder({expected_err}, folder.path())[0] + "\n"));
+        EXPECT_EQ(tree_contents(folder.path()), before) << "a refused run wrote a file";
+        return;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    Files expected = before;
+    for (const auto &[name, content] :
+         expected_files(row.line_end.empty() ? platform_line_end() : row.line_end))
+        expected[(fs::path(row.data_folder) / name).string()] = content;
+    EXPECT_EQ(tree_contents(folder.path()), expected);
+
+    // Checked where it was written, with the option after or before --check.
+    std::vector<std::string> check = with_folder(row.arguments, folder.path());
+    check.insert(check.begin(), "--check");
+    const Outcome checked = run_generator(folder.path(), check);
+    SCOPED_TRACE(describe("the check", checked));
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.err, "");
+    EXPECT_EQ(lines_of(checked.out).size(), 10U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NamedFolder,
+    testing::Values(
+        FolderCase{"Relative", {"-C", "sub"}, "sub"},
+        FolderCase{"Absolute", {"--directory={here}/sub"}, "sub"},
+        FolderCase{"EachFromTheOneBefore", {"-C", "sub", "7", "--directory=inner"}, "sub/inner"},
+        FolderCase{
+            "WithLineEnds", {"-C", "sub", "--line-ends=crlf"}, "sub", "", std::nullopt, crlf},
+        FolderCase{"Missing",
+                   {"-C", "missing"},
+                   "",
+                   "gradegen: missing: No such file or directory",
+                   "gradegen: missing: File not found"},
+        FolderCase{"MissingWithCheck",
+                   {"--check", "--directory={here}/missing"},
+                   "",
+                   "gradegen: {here}/missing: No such file or directory",
+                   "gradegen: {here}/missing: File not found"},
+        FolderCase{"AFile",
+                   {"-C", "file"},
+                   "",
+                   "gradegen: file: Not a directory",
+                   "gradegen: file: Directory name invalid"}),
+    [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+// The folder of the Wine prefix that gradegen.exe sees as C:\.
+fs::path wine_drive_c()
+{
+    return fs::path(emulator).parent_path() / "prefix" / "drive_c";
+}
+
+// A Windows path with a drive, a space, letters outside ASCII, and one
+// (Greek lambda) that no Western ANSI code page holds.
+TEST(WindowsFolder, WithDriveSpaceAndLettersOutsideAscii)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "only gradegen.exe takes a drive letter";
+    const std::string name =
+        "gradegen test d\xc3\xa9j\xc3\xa0 \xce\xbb " + std::to_string(getpid());
+    const fs::path folder = wine_drive_c() / name;
+    fs::create_directory(folder);
+    TempFolder start;
+    const Outcome run = run_generator(start.path(), {"-C", "C:\\" + name});
+    const Files written = folder_contents(folder);
+    fs::remove_all(folder);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(written, expected_files());
+    EXPECT_EQ(folder_contents(start.path()), Files{});
+}
+
+// Windows' reasons in the user's language, in the ANSI code page, where
+// standard error is a file: Wine's French "Accès refusé" in Windows-1252.
+TEST(WindowsWords, ReachAFileInTheAnsiCodePage)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "only gradegen.exe gives Windows' words";
+    TempFolder folder;
+    fs::create_directory(folder.path() / ".7.in");
+    const Outcome run = run_generator(folder.path(), {},
+                                      {Console::ordinary,
+                                       Rights::users,
+                                       RLIM_INFINITY,
+                                       {"LC_ALL=fr_FR.UTF-8", "LANG=fr_FR.UTF-8"}});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, text("gradegen: .7.in: Acc\xe8s refus\xe9\n"));
+}
+
+} // namespace

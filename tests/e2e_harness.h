@@ -1,0 +1,367 @@
+// What the end-to-end tests share: running the built generator as a user
+// would, in a fresh folder, as a separate process, and what it should write.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;
+
+inline std::string program;
+inline std::string emulator;
+inline std::string quota_fs;
+inline std::string file_holder;
+inline bool on_windows = false;
+
+inline const char *const lf = "\n";
+inline const char *const crlf = "\r\n";
+
+// Lines with each '\n' made `line_end`.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the text, then what to put in it.
+inline std::string with_line_ends(const std::string &lines, const std::string &line_end)
+{
+    std::string converted;
+    for (char c : lines)
+        converted += c == '\n' ? line_end : std::string(1, c);
+    return converted;
+}
+
+// The platform's line end: what gradegen writes by default, and what its
+// C runtime's text mode puts on the console.
+inline std::string platform_line_end()
+{
+    return on_windows ? crlf : lf;
+}
+
+inline std::string text(const std::string &lines)
+{
+    return with_line_ends(lines, platform_line_end());
+}
+
+// Test k holds draws 2k-11 and 2k-10 of the minimal standard generator
+// (x <- 48271 x mod 2^31-1, starting from x = 1), each reduced modulo 4:
+// 48271, 182605794, 1291394886, 1914720637, 2078669041, 407355683,
+// 1105902161, 854716505, 564586691, 1596680831.
+inline Files expected_files(const std::string &line_end)
+{
+    const auto in = [&line_end](const std::string &lines) {
+        return with_line_ends(lines, line_end);
+    };
+    return {
+        {".6.in", in("2\n3 2\n100 100\n")},  {".6.out", "500"},
+        {".7.in", in("2\n2 1\n100 100\n")},  {".7.out", "300"},
+        {".8.in", in("2\n1 3\n100 100\n")},  {".8.out", "400"},
+        {".9.in", in("2\n1 1\n100 100\n")},  {".9.out", "200"},
+        {".10.in", in("2\n3 3\n100 100\n")}, {".10.out", "600"},
+    };
+}
+
+// The ten names in the order in which the generator writes them.
+inline const char *const test_files[] = {".6.in",  ".6.out", ".7.in",  ".7.out", ".8.in",
+                                         ".8.out", ".9.in",  ".9.out", ".10.in", ".10.out"};
+
+inline Files expected_files()
+{
+    return expected_files(platform_line_end());
+}
+
+inline std::string read_file(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+inline void write_file(const fs::path &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every regular file in a folder with its bytes; anything else by its kind.
+inline Files folder_contents(const fs::path &folder)
+{
+    Files files;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            files[name] = "<link>";
+        else if (entry.is_fifo())
+            files[name] = "<fifo>";
+        else if (entry.is_directory())
+            files[name] = "<folder>";
+        else
+            files[name] = read_file(entry.path());
+    }
+    return files;
+}
+
+class TempFolder {
+  public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gradegen-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    // A folder left behind is reported, not thrown from a destructor.
+    ~TempFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path_, error);
+        if (error)
+            (void)std::fprintf(stderr, "e2e_test: cannot remove %s: %s\n", path_.c_str(),
+                               error.message().c_str());
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const fs::path &path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Replaces the forked child with `command`; it never returns.
+[[noreturn]] inline void exec_command(std::vector<std::string> command)
+{
+    std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
+    for (auto &word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    std::perror(argv[0]);
+    _exit(127);
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The console that the generator starts with: standard input from
+// /dev/null and output into files, or with some of that closed or full, or
+// both outputs into one log, as `>log 2>&1` makes them.
+enum class Console { ordinary, full_output, closed_input, closed_output, closed_both, one_log };
+
+// The rights that the generator runs with: the user's, or only those that
+// a file's modes give its owner, also where the user is root.
+enum class Rights { users, owners_only };
+
+// Root reads any file, whatever its modes. Without the capabilities that
+// override them, in the bounding set so that exec does not give them back,
+// it reads only as an owner does.
+inline bool give_up_overriding_modes()
+{
+    return geteuid() != 0 || (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+                              prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0);
+}
+
+// How the generator is started, beyond its folder and arguments.
+struct RunOptions {
+    Console console = Console::ordinary;
+    Rights rights = Rights::users;
+    // Writes past this size fail. Under a limit the console is two pipes,
+    // which no limit applies to, and the output must fit in them.
+    rlim_t file_size_limit = RLIM_INFINITY;
+    // NAME=VALUE settings for the environment.
+    std::vector<std::string> environment = {};
+};
+
+// The longest that one run may take, under an emulator too. Past it the run
+// and everything that it started are killed, so that a hang fails its test
+// and leaves no process behind.
+constexpr int run_timeout_seconds = 20;
+
+// A run of the generator that has started: its console goes to files kept
+// outside the folder, or to pipes.
+struct StartedRun {
+    pid_t child = -1;
+    std::unique_ptr<TempFolder> console_files = std::make_unique<TempFolder>();
+    bool piped = false;
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+};
+
+// Starts the generator in `folder`, in a process group of its own.
+inline StartedRun start_generator(const fs::path &folder,
+                                  const std::vector<std::string> &arguments = {},
+                                  const RunOptions &options = {})
+{
+    const Console console = options.console;
+    std::vector<std::string> command;
+    if (!options.environment.empty()) {
+        command.emplace_back("/usr/bin/env");
+        command.insert(command.end(), options.environment.begin(), options.environment.end());
+    }
+    if (!emulator.empty())
+        command.push_back(emulator);
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+
+    StartedRun run;
+    const fs::path out = run.console_files->path() / "out";
+    const fs::path err = run.console_files->path() / "err";
+    const fs::path out_target = console == Console::full_output ? "/dev/full" : out;
+    run.piped = options.file_size_limit != RLIM_INFINITY;
+    if (run.piped && (pipe(run.out_pipe) != 0 || pipe(run.err_pipe) != 0))
+        return run;
+    run.child = fork();
+    if (run.child == 0) {
+        const int in_fd = open("/dev/null", O_RDONLY);
+        const int out_fd = run.piped ? run.out_pipe[1]
+                                     : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err_fd = run.piped ? run.err_pipe[1]
+                           : console == Console::one_log
+                               ? dup(out_fd)
+                               : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const rlimit limit = {options.file_size_limit, options.file_size_limit};
+        if (setpgid(0, 0) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 ||
+            dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0 ||
+            (options.rights == Rights::owners_only && !give_up_overriding_modes()) ||
+            setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(126);
+        for (const int fd : {in_fd, out_fd, err_fd})
+            if (fd > 2)
+                close(fd);
+        if (console == Console::closed_input || console == Console::closed_both)
+            close(0);
+        if (console == Console::closed_output || console == Console::closed_both)
+            close(1);
+        exec_command(command);
+    }
+    return run;
+}
+
+// Waits for a started run, up to run_timeout_seconds, and tells what it did.
+inline Outcome finished(StartedRun &run)
+{
+    const auto drained = [](int pipe_ends[2]) {
+        std::string bytes;
+        close(pipe_ends[1]);
+        char chunk[4096];
+        for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        close(pipe_ends[0]);
+        return bytes;
+    };
+    int status = 0;
+    bool waited = false;
+    bool timed_out = false;
+    if (run.child > 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(run_timeout_seconds);
+        while (!(waited = waitpid(run.child, &status, WNOHANG) == run.child)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                timed_out = true;
+                kill(-run.child, SIGKILL);
+                waited = waitpid(run.child, &status, 0) == run.child;
+                break;
+            }
+            usleep(1000);
+        }
+    }
+    const fs::path out = run.console_files->path() / "out";
+    const fs::path err = run.console_files->path() / "err";
+    const std::string out_text = run.piped         ? drained(run.out_pipe)
+                                 : fs::exists(out) ? read_file(out)
+                                                   : "";
+    const std::string err_text = run.piped         ? drained(run.err_pipe)
+                                 : fs::exists(err) ? read_file(err)
+                                                   : "";
+    if (!waited)
+        return {-1, "", "the generator could not be run"};
+    if (timed_out)
+        return {-1, out_text,
+                err_text + "<killed after " + std::to_string(run_timeout_seconds) + " s>"};
+    if (WIFSIGNALED(status))
+        return {-1, out_text,
+                err_text + "<killed by signal " + std::to_string(WTERMSIG(status)) + ">"};
+    return {WEXITSTATUS(status), out_text, err_text};
+}
+
+// Runs the generator in `folder` and waits for it.
+inline Outcome run_generator(const fs::path &folder, const std::vector<std::string> &arguments = {},
+                             const RunOptions &options = {})
+{
+    StartedRun run = start_generator(folder, arguments, options);
+    return finished(run);
+}
+
+// What a run showed, for the report of any check that fails after it.
+inline std::string describe(const std::string &which, const Outcome &run)
+{
+    return which + " exited with " + std::to_string(run.status) + "\nstandard output:\n" + run.out +
+           "\nstandard error:\n" + run.err;
+}
+
+class Generator : public testing::Test {
+  protected:
+    TempFolder folder;
+};
+
+// The lines of a text file, without their line ends; text after the last
+// line end is marked.
+inline std::vector<std::string> lines_of(std::string text)
+{
+    const std::string line_end = on_windows ? "\r\n" : "\n";
+    std::vector<std::string> lines;
+    for (std::size_t end; (end = text.find(line_end)) != std::string::npos;) {
+        lines.push_back(text.substr(0, end));
+        text.erase(0, end + line_end.size());
+    }
+    if (!text.empty())
+        lines.push_back(text + "<no line end>");
+    return lines;
+}
+
+// gradegen.exe reports a file that it cannot open in Windows' words (here
+// Wine's, which Windows puts as "Access is denied"), a write that fails in
+// the C runtime's, and ends lines with CR LF.
+inline std::string expected_err_here(const std::string &linux_err)
+{
+    if (!on_windows)
+        return linux_err;
+    std::string err = std::regex_replace(linux_err, std::regex("Is a directory"), "Access denied");
+    err = std::regex_replace(err, std::regex("No space left on device"), "write error");
+    return text(err);
+}
+
+// Records why a test cannot run, as quota_fs or hold_file.exe is missing: a
+// skip, or a failure under CI=true, where every test must run. The caller
+// then returns.
+inline void skip_or_fail(const std::string &why)
+{
+    const char *ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+        FAIL() << why;
+    GTEST_SKIP() << why;
+}

@@ -1,0 +1,147 @@
+// What a plain run writes, and what a judge makes of it.
+#include "e2e_harness.h"
+
+namespace {
+
+TEST_F(Generator, WritesExactlyTheTenFilesSilently)
+{
+    const Outcome run = run_generator(folder.path());
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder_contents(folder.path()), expected_files());
+}
+
+TEST_F(Generator, TwoRunsAreByteIdentical)
+{
+    TempFolder second;
+    const Outcome first = run_generator(folder.path());
+    SCOPED_TRACE(describe("the first run", first));
+    const Outcome again = run_generator(second.path());
+    SCOPED_TRACE(describe("the second run", again));
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(folder_contents(folder.path()), folder_contents(second.path()));
+}
+
+TEST_F(Generator, ReplacesItsFilesAndLeavesOtherTestsAlone)
+{
+    const std::string longer(100, 'x');
+    for (const auto &[name, content] : expected_files())
+        write_file(folder.path() / name, longer);
+    const Files others = {{".1.in", "1"},
+                          {".5.out", "5"},
+                          {".11.in", "11"},
+                          {".11.out", "11"},
+                          {"notes.txt", "keep"}};
+    for (const auto &[name, content] : others)
+        write_file(folder.path() / name, content);
+
+    const Outcome run = run_generator(folder.path());
+    SCOPED_TRACE(describe("the run", run));
+    ASSERT_EQ(run.status, 0);
+
+    Files expected = expected_files();
+    expected.insert(others.begin(), others.end());
+    EXPECT_EQ(folder_contents(folder.path()), expected);
+}
+
+// Reads a row of exactly n decimal numbers separated by single spaces.
+std::vector<long> read_row(const std::string &line, std::size_t n)
+{
+    static const std::regex row("(0|[1-9][0-9]*)( (0|[1-9][0-9]*))*");
+    std::vector<long> values;
+    if (!std::regex_match(line, row))
+        return values;
+    std::istringstream stream(line);
+    for (long value; stream >> value;)
+        values.push_back(value);
+    return values.size() == n ? values : std::vector<long>{};
+}
+
+// The judge's view: each input file is three lines of the problem's format,
+// and the output file holds the problem's answer for it.
+TEST_F(Generator, EachCaseIsValidInputWithItsAnswer)
+{
+    const Outcome run = run_generator(folder.path());
+    SCOPED_TRACE(describe("the run", run));
+    ASSERT_EQ(run.status, 0);
+    for (int k = 6; k <= 10; ++k) {
+        SCOPED_TRACE("test " + std::to_string(k));
+        const std::vector<std::string> lines =
+            lines_of(read_file(folder.path() / ("." + std::to_string(k) + ".in")));
+        ASSERT_EQ(lines.size(), 3U);
+        ASSERT_EQ(lines[0], "2");
+        const std::vector<long> a = read_row(lines[1], 2);
+        const std::vector<long> b = read_row(lines[2], 2);
+        ASSERT_EQ(a.size(), 2U) << lines[1];
+        ASSERT_EQ(b.size(), 2U) << lines[2];
+        long total = 0;
+        for (std::size_t j = 0; j < 2; ++j) {
+            EXPECT_GE(a[j], 0);
+            EXPECT_LE(a[j], 3);
+            EXPECT_EQ(b[j], 100);
+            total += a[j] * b[j];
+        }
+        const long answer = total > 9999 ? total - 1000 : total;
+        EXPECT_EQ(read_file(folder.path() / ("." + std::to_string(k) + ".out")),
+                  std::to_string(answer));
+    }
+}
+
+struct LimitCase {
+    const char *name;
+    rlim_t limit;
+    std::string expected_err;
+    std::size_t longest_file; // the size at which the limit cuts a file
+};
+
+void PrintTo(const LimitCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FileSizeLimit : public testing::TestWithParam<LimitCase> {
+  protected:
+    TempFolder folder;
+};
+
+// Past a file size limit a write fails like any other: each file is
+// reported, the others are still written, and no signal ends the run.
+TEST_P(FileSizeLimit, IsAWriteErrorForEachFile)
+{
+    if (on_windows)
+        GTEST_SKIP() << "a file size limit would end Wine itself, and Windows has none";
+    const Outcome run =
+        run_generator(folder.path(), {}, {Console::ordinary, Rights::users, GetParam().limit});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, GetParam().expected_err);
+    Files expected = expected_files();
+    for (auto &[name, content] : expected)
+        content.resize(std::min(content.size(), GetParam().longest_file));
+    EXPECT_EQ(folder_contents(folder.path()), expected);
+}
+
+std::string each_file_too_large(const std::vector<std::string> &names)
+{
+    std::string lines;
+    for (const std::string &name : names)
+        lines += "gradegen: " + name + ": File too large\n";
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FileSizeLimit,
+    testing::Values(
+        LimitCase{"NoByte", 0,
+                  each_file_too_large({".6.in", ".6.out", ".7.in", ".7.out", ".8.in", ".8.out",
+                                       ".9.in", ".9.out", ".10.in", ".10.out"}),
+                  0},
+        LimitCase{"TenBytes", 10,
+                  each_file_too_large({".6.in", ".7.in", ".8.in", ".9.in", ".10.in"}), 10}),
+    [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
+
+} // namespace
