@@ -13,6 +13,7 @@ enum class Change {
     folder,
     fifo,
     unreadable,        // mode 000
+    failing_read,      // a link to a file whose read fails: /proc/self/mem
     huge,              // the right bytes, then zeros up to 4 GiB, sparse
     foreign_line_ends, // the right lines, ended the other platform's way
     text,              // the content given, with this platform's line ends
@@ -37,6 +38,7 @@ struct CheckCase {
     std::vector<std::string> options = {};
     std::string data_line_end = {};
     rlim_t file_size_limit = RLIM_INFINITY;
+    Console console = Console::ordinary;
 };
 
 // A row whose folder holds the data with `data_line_end`, checked with
@@ -88,6 +90,10 @@ void make_folder(const fs::path &folder, const std::map<std::string, FileChange>
             break;
         case Change::fifo:
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+            break;
+        case Change::failing_read:
+            // Its first page is never mapped, so the read fails with EIO.
+            fs::create_symlink("/proc/self/mem", path);
             break;
         case Change::unreadable:
             write_file(path, files.at(name));
@@ -152,7 +158,7 @@ TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
     arguments.insert(arguments.end(), row.options.begin(), row.options.end());
     const Outcome run = run_generator(
         folder.path(), arguments,
-        {Console::ordinary, unreadable ? Rights::owners_only : Rights::users, row.file_size_limit});
+        {row.console, unreadable ? Rights::owners_only : Rights::users, row.file_size_limit});
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(folder_state(folder.path()), before) << "the check changed the folder";
     fs::permissions(folder.path(), fs::perms::owner_all);
@@ -289,6 +295,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   0},
+        // With standard input closed, the first file opened is descriptor 0.
+        CheckCase{"AllRightWithInputClosed",
+                  {},
+                  "",
+                  std::nullopt,
+                  false,
+                  {},
+                  {},
+                  RLIM_INFINITY,
+                  Console::closed_input},
+        // A file whose read fails is reported, never found right.
+        CheckCase{"FailingRead",
+                  {{".8.in", {Change::failing_read}}},
+                  "gradegen: .8.in: Input/output error\n"},
+        CheckCase{"DeleteByte",
+                  {{".6.out", {Change::bytes, "50\x7f"}}},
+                  "gradegen: .6.out: line 1, column 3: expected '0', found byte 0x7f\n"},
         CheckCase{"EditedValue",
                   {{".8.in", {Change::text, "2\n1 2\n100 100\n"}}},
                   "gradegen: .8.in: line 2, column 3: expected '3', found '2'\n"},

@@ -145,3 +145,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Runs in one folder take turns: two writing runs with different line ends
+// leave each file whole from one of them, and a check beside a writing run
+// sees the folder before or after it, never half-written. Bounded in count,
+// and each run by the harness's timeout.
+TEST_F(Generator, RunsInOneFolderTakeTurns)
+{
+    // Each round takes five runs, which under an emulator are slower.
+    const int rounds = emulator.empty() ? 50 : 10;
+    int torn = 0;
+    int half_seen = 0;
+    for (int round = 0; round < rounds; ++round) {
+        StartedRun first = start_generator(folder.path(), {"--line-ends=lf"});
+        StartedRun second = start_generator(folder.path(), {"--line-ends=crlf"});
+        const Outcome first_outcome = finished(first);
+        const Outcome second_outcome = finished(second);
+        ASSERT_EQ(first_outcome.status, 0) << describe("the LF run", first_outcome);
+        ASSERT_EQ(second_outcome.status, 0) << describe("the CR LF run", second_outcome);
+        const Files written = folder_contents(folder.path());
+        if (written != expected_files(lf) && written != expected_files(crlf))
+            ++torn;
+
+        // The folder holds LF data; the writer makes it CR LF.
+        StartedRun writer = start_generator(folder.path(), {"--line-ends=lf"});
+        ASSERT_EQ(finished(writer).status, 0);
+        writer = start_generator(folder.path(), {"--line-ends=crlf"});
+        StartedRun check = start_generator(folder.path(), {"--check", "--line-ends=crlf"});
+        const Outcome checked = finished(check);
+        ASSERT_EQ(finished(writer).status, 0);
+        std::string before;
+        for (const std::string name : {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"})
+            before += "gradegen: " + name +
+                      ": has LF line ends, not CR LF (--line-ends=lf checks LF data)\n";
+        const bool saw_before = checked.status == 1 && checked.err == text(before);
+        const bool saw_after = checked.status == 0 && checked.err.empty();
+        if (!saw_before && !saw_after) {
+            ++half_seen;
+            ADD_FAILURE() << describe("a check beside a writing run", checked);
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of writing runs";
+    EXPECT_EQ(half_seen, 0) << "of " << rounds << " checks beside a writing run";
+}
