@@ -4,7 +4,6 @@
 
 #include "report.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -64,7 +63,9 @@ const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
 
 static bool begins_with(std::string_view word, std::string_view start)
 {
-    return word.substr(0, start.size()) == start;
+    // substr() would bring in the C++ library's exceptions, and with it the
+    // library itself, whose loading costs more than the whole run.
+    return word.size() >= start.size() && std::string_view(word.data(), start.size()) == start;
 }
 
 static bool asks_for_help(std::string_view word)
@@ -109,6 +110,35 @@ static Request refused(const char *reason, const char *word = nullptr)
     return request;
 }
 
+// How many words argv[i] takes when it names a folder: 1 for -CDIR or
+// --directory=DIR, 2 for -C DIR; 0 when it names none. `folder` then says
+// where the name is.
+static int folder_words(int argc, char **argv, int i, Folder &folder)
+{
+    const std::string_view word = argv[i];
+    if (word == "-C" && i + 1 < argc) {
+        folder = Folder{i + 1, 0};
+        return 2;
+    }
+    if (begins_with(word, "-C"))
+        folder = Folder{i, 2};
+    else if (begins_with(word, "--directory="))
+        folder = Folder{i, sizeof "--directory=" - 1};
+    else if (word == "--directory")
+        folder = Folder{i, word.size()};
+    else
+        return 0;
+    return 1;
+}
+
+int next_folder(int argc, char **argv, int i, Folder &folder)
+{
+    for (; i < argc && std::string_view(argv[i]) != "--"; ++i)
+        if (const int taken = folder_words(argc, argv, i, folder))
+            return i + taken;
+    return 0;
+}
+
 static const char folder_wanted[] = "%s takes a folder, as in -C DIR or --directory=DIR";
 
 Request requested(int argc, char **argv)
@@ -123,7 +153,7 @@ Request requested(int argc, char **argv)
         if (word == "--")
             break;
         if (begins_with(word, "--line-ends=")) {
-            const std::string_view value = word.substr(sizeof "--line-ends=" - 1);
+            const std::string_view value(word.data() + sizeof "--line-ends=" - 1);
             if (value == "lf")
                 request.settings.line_ends = LineEnds::lf;
             else if (value == "crlf")
@@ -134,15 +164,11 @@ Request requested(int argc, char **argv)
         }
         if (word == "--line-ends")
             return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
-        if (word == "--directory" || begins_with(word, "--directory=") || begins_with(word, "-C")) {
-            const bool short_form = begins_with(word, "-C");
-            Folder folder{i, short_form ? 2 : std::min(word.size(), sizeof "--directory=" - 1)};
-            // -C DIR: the name is the next word.
-            if (word == "-C" && i + 1 < argc)
-                folder = Folder{++i, 0};
+        Folder folder;
+        if (const int taken = folder_words(argc, argv, i, folder)) {
             if (argv[folder.word][folder.start] == '\0')
-                return refused(folder_wanted, short_form ? "-C" : "--directory");
-            request.folders.push_back(folder);
+                return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
+            i += taken - 1;
             continue;
         }
         if (asks_for_help(word)) {

@@ -4,28 +4,32 @@
 #include "gradegen.h"
 
 #include <cstddef>
-#include <vector>
 
-// A folder named with -C or --directory: the word that holds it, and where
-// in the word its name begins.
+// A folder named with -C, -CDIR or --directory=DIR: the word that holds it,
+// and where in the word its name begins.
 struct Folder {
     int word = 0;
     std::size_t start = 0;
 };
 
 // What a command line asks for: the data, written or checked with the
-// settings in the folders named, each entered from the one before; or the
-// usage or version text in their place; or nothing, as it was refused.
+// settings in the folders named; or the usage or version text in their
+// place; or nothing, as it was refused.
 struct Request {
     enum class Action { data, usage, version, refused };
     Action action = Action::data;
     Settings settings;
-    std::vector<Folder> folders;
 };
 
 // Reads the command line whole. A word that it refuses is reported on
 // standard error, and no other word is looked at.
 Request requested(int argc, char **argv);
+
+// The folders that a command line names, in order, each to be entered from
+// the one before, as make -C does: finds the first named at or after word i
+// and returns the word after it, or 0 when there is none. However many
+// there are, nothing is kept of them but the command line itself.
+int next_folder(int argc, char **argv, int i, Folder &folder);
 
 extern const char usage[];
 extern const char version[];

@@ -215,9 +215,10 @@ static void check_standard_output()
 
 // Enters the folders named by -C, each from the one before, as make -C
 // does. A folder that cannot be entered is reported, and nothing is touched.
-static bool entered(const Request &request, char **argv)
+static bool entered(int argc, char **argv)
 {
-    for (const Folder &folder : request.folders) {
+    Folder folder;
+    for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
         clear_error();
         if (!entered_folder(argv, folder.word, folder.start)) {
             const char *reason = failure_reason();
@@ -242,7 +243,7 @@ int main(int argc, char **argv)
     case Request::Action::data:
         break;
     }
-    if (!entered(request, argv))
+    if (!entered(argc, argv))
         return 2;
     settings = request.settings;
     if (!held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared)) {

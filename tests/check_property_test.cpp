@@ -158,10 +158,10 @@ struct LimitCase {
 // and two bytes more.
 TEST(ReadLimit, IsTheLongestPossibleCopyAndTwoBytes)
 {
-    for (const LimitCase &row : {LimitCase{"2\n3 2\n100 100\n", LineEnds::lf, 14 + 3 + 2},
-                                 LimitCase{"2\r\n3 2\r\n100 100\r\n", LineEnds::crlf, 17 + 2},
-                                 LimitCase{"500", LineEnds::lf, 3 + 2},
-                                 LimitCase{"500", LineEnds::crlf, 3 + 2}}) {
+    for (const LimitCase &row :
+         {LimitCase{"2\n3 2\n100 100\n", LineEnds::lf, 14 + 3 + 2},
+          LimitCase{"2\r\n3 2\r\n100 100\r\n", LineEnds::crlf, 17 + 2},
+          LimitCase{"500", LineEnds::lf, 3 + 2}, LimitCase{"500", LineEnds::crlf, 3 + 2}}) {
         SCOPED_TRACE(oracle::escaped(row.text));
         EXPECT_EQ(read_limit(row.text, row.line_ends), row.limit);
     }
