@@ -1,0 +1,15 @@
+# The cost of a run in instructions, as callgrind counts them: the program
+# linked statically beside a program that only opens, writes and closes ten
+# files, and the program as built, plain and with --check. The counts are
+# printed as figures of the test run.
+add_executable(open_write_close open_write_close.cpp)
+target_link_options(open_write_close PRIVATE -static)
+add_executable(gradegen_static ${GRADEGEN_SOURCES})
+target_link_libraries(gradegen_static PRIVATE gradegen_options)
+target_link_options(gradegen_static PRIVATE -static)
+
+add_test(NAME figures.instructions
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/count_instructions $<TARGET_FILE:open_write_close>
+          $<TARGET_FILE:gradegen_static> $<TARGET_FILE:gradegen>)
+set_tests_properties(figures.instructions PROPERTIES
+  LABELS figures TIMEOUT 120 SKIP_RETURN_CODE 77)
