@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
 
 #ifndef NOMINMAX
@@ -33,10 +34,12 @@ static UINT message_code_page()
                                                                               : CP_ACP;
 }
 
-// UTF-16 words in the code page of messages; null when they cannot be.
-static const char *in_message_code_page(const wchar_t *words, int length)
+using MessageBuffer = char[1024];
+
+// UTF-16 words in the code page of messages, in `message`; null when they
+// cannot be.
+static const char *in_message_code_page(const wchar_t *words, int length, MessageBuffer &message)
 {
-    static char message[1024];
     const int size = length == 0
                          ? 0
                          : WideCharToMultiByte(message_code_page(), 0, words, length, message,
@@ -64,7 +67,8 @@ const char *failure_reason()
                                   nullptr, code, 0, words, std::size(words), nullptr);
     while (length > 0 && std::wcschr(L".\r\n ", words[length - 1]) != nullptr)
         --length;
-    const char *message = in_message_code_page(words, static_cast<int>(length));
+    static MessageBuffer reason;
+    const char *message = in_message_code_page(words, static_cast<int>(length), reason);
     return message != nullptr ? message : std::strerror(error);
 }
 
@@ -95,7 +99,9 @@ const char *word_for_message(char **argv, int word, std::size_t start)
 {
     if (const wchar_t *wide = wide_word(word)) {
         const wchar_t *name = wide + start;
-        if (const char *shown = in_message_code_page(name, static_cast<int>(std::wcslen(name))))
+        static MessageBuffer shown_name;
+        if (const char *shown =
+                in_message_code_page(name, static_cast<int>(std::wcslen(name)), shown_name))
             return shown;
     }
     return argv[word] + start;
@@ -170,10 +176,9 @@ bool held_folder(Hold /*hold*/)
     const DWORD length = GetFullPathNameW(L".", static_cast<DWORD>(std::size(path)), path, nullptr);
     if (length == 0 || length >= std::size(path))
         return true;
-    (void)CharLowerBuffW(path, length);
     std::uint64_t hash = 14695981039346656037ULL;
     for (DWORD i = 0; i < length; ++i)
-        hash = (hash ^ path[i]) * 1099511628211ULL;
+        hash = (hash ^ std::towlower(path[i])) * 1099511628211ULL;
     wchar_t name[64];
     (void)swprintf(name, std::size(name), L"Global\\gradegen-folder-%016llx",
                    static_cast<unsigned long long>(hash));

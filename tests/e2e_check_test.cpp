@@ -308,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A file whose read fails is reported, never found right.
         CheckCase{"FailingRead",
                   {{".8.in", {Change::failing_read}}},
-                  "gradegen: .8.in: Input/output error\n"},
+                  "gradegen: .8.in: Input/output error\n",
+                  "gradegen: .8.in: Not ready\n"},
         CheckCase{"DeleteByte",
                   {{".6.out", {Change::bytes, "50\x7f"}}},
                   "gradegen: .6.out: line 1, column 3: expected '0', found byte 0x7f\n"},

@@ -25,12 +25,15 @@ struct ArgumentCase {
     // For Answer::refused: the one line on standard error; for
     // Answer::unknown_option, the word reported where it is not the last.
     std::string message = {};
+    // What gradegen.exe says, where that differs.
+    std::optional<std::string> windows_message = std::nullopt;
 };
 
-ArgumentCase refused(const char *name, std::vector<std::string> arguments, std::string message)
+ArgumentCase refused(const char *name, std::vector<std::string> arguments, std::string message,
+                     std::optional<std::string> windows_message = std::nullopt)
 {
-    return {name,         std::move(arguments), Answer::refused, Console::ordinary,
-            std::nullopt, std::move(message)};
+    return {name,         std::move(arguments), Answer::refused,           Console::ordinary,
+            std::nullopt, std::move(message),   std::move(windows_message)};
 }
 
 void PrintTo(const ArgumentCase &c, std::ostream *out)
@@ -79,7 +82,9 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
     if (answer == Answer::refused) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, text(row.message + "\n"));
+        const std::string message =
+            on_windows ? row.windows_message.value_or(row.message) : row.message;
+        EXPECT_EQ(run.err, text(message + "\n"));
         return;
     }
     if (answer == Answer::unknown_option) {
@@ -158,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused("ControlBytesInWord", {"--line-ends=\x1b[7m\x7f"},
                 "gradegen: --line-ends takes lf or crlf, not '\\x1b[7m\\x7f'"),
         refused("InvalidUtf8InWord", {"--line-ends=\xff\xc3\xa9\xc2\x9b"},
-                "gradegen: --line-ends takes lf or crlf, not '\\xff\xc3\xa9\\xc2\\x9b'"),
+                "gradegen: --line-ends takes lf or crlf, not '\\xff\xc3\xa9\\xc2\\x9b'",
+                // Wine hands the word over in the ANSI code page, where every
+                // byte is a letter.
+                "gradegen: --line-ends takes lf or crlf, not '?\xe9?'"),
         refused("EmptyFolderBesideHelp", {"--help", "-C", ""},
                 "gradegen: -C takes a folder, as in -C DIR or --directory=DIR"),
         ArgumentCase{"FolderIsNotEnteredForHelp", {"--help", "-C", "/nonexistent"}, Answer::help},
