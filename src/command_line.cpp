@@ -13,7 +13,7 @@
 #define HELP_OPTIONS "  -h, --help, -?, /?\n                  show this help and write no file\n"
 #define DEFAULT_LINE_ENDS "CR LF"
 #define OPTION_LOOKS "-x, --word or /word"
-#define MORE "More in README.txt, which comes with gradegen.exe.\n"
+#define MORE "More in README.md, which comes with gradegen.exe.\n"
 #else
 #define HELP_WORDS "-h | --help"
 #define HELP_OPTIONS "  -h, --help      show this help and write no file\n"
