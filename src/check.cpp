@@ -1,17 +1,14 @@
 // gradegen --check: whether a file of the working folder holds exactly the
 // bytes that gradegen writes there, and where it does not, why. It reads no
-// more of a file than could still be a copy of the text with other line ends,
-// so that a huge file is found wrong at once. Like the rest of the program it
-// keeps to fixed buffers and the C library, so that it starts as fast as the
-// plain run.
+// more of a file than could still be a copy of the text with other line ends
+// and a byte-order mark, so that a huge file is found wrong at once. Like the rest of the program
+// it keeps to fixed buffers and the C library, so that it starts as fast as the plain run.
 
 #include "check.h"
 
 #include "platform.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,19 +17,9 @@
 
 namespace {
 
-#ifdef _WIN32
-// Binary mode, so as to see every byte.
-constexpr int read_only = O_RDONLY | O_BINARY;
-#else
-// Should a FIFO or a terminal take the name's place after it was looked at,
-// it must neither make the check wait for a writer nor become the
-// controlling terminal.
-constexpr int read_only = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-#endif
-
 // Room for every text that still has to be judged whole: the longest text
-// with each of its line ends two bytes, and two bytes more (see read_limit).
-using Buffer = char[2 * text_capacity + 2];
+// with each of its line ends two bytes, and five bytes more (see read_limit).
+using Buffer = char[2 * text_capacity + 5];
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
 // `bytes`. On failure errno holds the reason.
@@ -78,6 +65,12 @@ const char *line_ends_in(std::string_view text)
 
 using Words = char[sizeof "byte 0xff"];
 
+// The longest reason: a place, what it expects, the longest damage, and what
+// the lines before it end in; or line ends with both ways back.
+char reason[sizeof "line 1234567890, column 1234567890: expected the end of the file, found "
+                   "byte 0x00: the file is UTF-16 text without a byte-order mark; without it "
+                   "the file is right; the lines before it end in mixed LF and CR LF, not CR LF"];
+
 // What stands at position p of a text, in words.
 const char *described(std::string_view text, std::size_t p, Words &words)
 {
@@ -96,9 +89,6 @@ const char *described(std::string_view text, std::size_t p, Words &words)
         (void)std::snprintf(words, sizeof words, "byte 0x%02x", c);
     return words;
 }
-
-char reason[sizeof "line 1234567890, column 1234567890: expected the end of the file, found the "
-                   "end of the file; the lines before it end in mixed LF and CR LF, not CR LF"];
 
 // Where a copy first differs from the text, with any line end taken for any
 // other: positions in each, and the line and column that they share.
@@ -131,8 +121,76 @@ Place first_difference(std::string_view text, std::string_view copy)
     return place;
 }
 
+bool begins_with(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
+}
+
+// Whether a text's first four bytes are two UTF-16 letters of ASCII, as
+// Windows tools write text without a byte-order mark: a NUL byte beside
+// each letter, after it (little-endian) or before it (big-endian).
+bool looks_like_utf16(std::string_view text)
+{
+    if (text.size() < 4)
+        return false;
+    const bool nul[] = {text[0] == '\0', text[1] == '\0', text[2] == '\0', text[3] == '\0'};
+    return (nul[1] && nul[3] && !nul[0] && !nul[2]) || (nul[0] && nul[2] && !nul[1] && !nul[3]);
+}
+
+// What the copy holds where it first differs from the text, in the words of
+// the damage that copies through editors and other tools suffer, and how
+// many bytes that damage takes: where the copy would be right without them,
+// the reason says so. 0 bytes where taking none away could help.
+struct Damage {
+    const char *words;
+    std::size_t length;
+};
+
+// `whole` tells whether the copy was read to its end.
+Damage damage_at(std::string_view text, std::string_view copy, bool whole, const Place &place,
+                 Words &words)
+{
+    const std::size_t p = place.in_copy;
+    if (p == 0 && begins_with(copy, "\xef\xbb\xbf"))
+        return {"a UTF-8 byte-order mark (EF BB BF)", 3};
+    if (p == 0 && begins_with(copy, "\xff\xfe"))
+        return {"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0};
+    if (p == 0 && begins_with(copy, "\xfe\xff"))
+        return {"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0};
+    if (p >= copy.size())
+        return {"the end of the file", 0};
+    const std::size_t line_end = line_end_at(copy, p);
+    const bool lone_cr = copy[p] == '\r' && line_end == 0;
+    const bool wants_end = place.in_text == text.size();
+    // An answer file has no line end, which editors add on saving.
+    if ((line_end > 0 || lone_cr) && wants_end && text.find('\n') == std::string_view::npos)
+        return {lone_cr ? "a CR line end (an answer file ends with its last digit)"
+                        : "a line end (an answer file ends with its last digit)",
+                lone_cr ? 1 : line_end};
+    // Old Mac tools end each line in a CR alone.
+    if (lone_cr && (wants_end || line_end_at(text, place.in_text) > 0))
+        return {whole && copy.find('\n') == std::string_view::npos
+                    ? "a CR line end: the lines end in a CR alone"
+                    : "a CR line end",
+                1};
+    if (line_end > 0)
+        return {"a line end", line_end};
+    if (copy[p] == '\x1a')
+        return {"a Ctrl-Z end-of-file mark (0x1a)", 1};
+    if (copy[p] == '\0' && looks_like_utf16(copy))
+        return {"byte 0x00: the file is UTF-16 text without a byte-order mark", 0};
+    return {described(copy, p, words), 1};
+}
+
 // Where only the line ends differ: which they are, and, where they are all
-// of the other kind, the option that checks such data.
+// of the other kind, both ways back: the option that checks such data for a
+// judge that wants them, and the run that writes the data anew for one that
+// wants the line ends asked for.
+const char *option_value(LineEnds line_ends)
+{
+    return line_ends == LineEnds::lf ? "lf" : "crlf";
+}
+
 const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
 {
     const char *const seen_ends = line_ends_in(seen);
@@ -141,27 +199,48 @@ const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
                                      line_ends_name(line_ends));
     if (length > 0 && std::strcmp(seen_ends, line_ends_name(other)) == 0)
         (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
-                            " (--line-ends=%s checks %s data)",
-                            other == LineEnds::lf ? "lf" : "crlf", seen_ends);
+                            " (for a judge that wants %s: --line-ends=%s checks it; for one that "
+                            "wants %s: gradegen --line-ends=%s writes it anew)",
+                            seen_ends, option_value(other), line_ends_name(line_ends),
+                            option_value(line_ends));
     return reason;
 }
 
-// Where the content differs: the place and what stands there in each, and
-// how the lines before it end where that is the other way.
+// Whether the copy without `length` bytes at position p is the text.
+bool right_without(std::string_view text, std::string_view copy, std::size_t p, std::size_t length)
+{
+    return length > 0 && copy.size() == text.size() + length &&
+           std::string_view(copy.data(), p) == std::string_view(text.data(), p) &&
+           std::string_view(copy.data() + p + length, copy.size() - p - length) ==
+               std::string_view(text.data() + p, text.size() - p);
+}
+
+// Where the content differs: the place and what stands there in each, the
+// copy's damage named, whether the copy would be right without it, and how
+// the lines before it end where that is the other way.
 const char *content_reason(std::string_view text, std::string_view seen, const Place &place,
                            LineEnds line_ends)
 {
     Words expected_words;
     Words seen_words;
-    const int length =
-        std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
-                      place.line, place.column, described(text, place.in_text, expected_words),
-                      described(seen, place.in_copy, seen_words));
+    const bool whole = seen.size() < read_limit(text, line_ends);
+    const Damage damage = damage_at(text, seen, whole, place, seen_words);
+    std::size_t length = 0;
+    const auto added = [&length](int written) {
+        if (written > 0)
+            length = std::min(sizeof reason - 1, length + static_cast<std::size_t>(written));
+    };
+    added(std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
+                        place.line, place.column, described(text, place.in_text, expected_words),
+                        damage.words));
+    if (right_without(text, seen, place.in_copy, damage.length))
+        added(std::snprintf(reason + length, sizeof reason - length,
+                            "; without it the file is right"));
     const char *const expected_ends = line_ends_name(line_ends);
     const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
-    if (length > 0 && *ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
-        (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
-                            "; the lines before it end in %s, not %s", ends_before, expected_ends);
+    if (*ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
+        added(std::snprintf(reason + length, sizeof reason - length,
+                            "; the lines before it end in %s, not %s", ends_before, expected_ends));
     return reason;
 }
 
@@ -184,59 +263,34 @@ const char *judged(std::string_view text, std::string_view seen, LineEnds line_e
 } // namespace
 
 // How many bytes of a file are read to judge it against `text`. A copy
-// whose line ends were all made two bytes is the longest that can still
-// match up to its last line end, so the read takes that length and two bytes
-// more: the first tells a longer file, and the second tells whether a CR
-// standing right after the text begins a CR LF.
+// whose line ends were all made two bytes, after a UTF-8 byte-order mark, is
+// the longest that can still be right but for those, so the read takes that
+// length and two bytes more: the first tells a longer file, and the second
+// tells whether a CR standing right after the text begins a CR LF.
 std::size_t read_limit(std::string_view text, LineEnds line_ends)
 {
     std::size_t lines = 0;
     for (const char c : text)
         lines += c == '\n' ? 1 : 0;
     const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
-    return lf_length + lines + 2;
+    return sizeof "\xef\xbb\xbf" - 1 + lf_length + lines + 2;
 }
-const char *not_a_regular_file(const struct stat &status)
-{
-    if (S_ISDIR(status.st_mode))
-        return "Is a directory";
-    if (!S_ISREG(status.st_mode))
-        return "Not a regular file";
-    return nullptr;
-}
-
 const char *file_difference(const char *name, std::string_view text, LineEnds line_ends)
 {
-    // What the name is, before anything is read from it. Wine finds no name
-    // for a FIFO, but opens it without waiting and then knows it for a pipe.
-    struct stat status {};
-    clear_error();
-    const bool named = stat(name, &status) == 0;
-    const int name_error = errno;
-    if (named && not_a_regular_file(status) != nullptr)
-        return not_a_regular_file(status);
-
-    // Where the name could not be looked at, that is the reason; where it
-    // could, the opening's own.
-    clear_error();
-    const int fd = open(name, read_only);
-    if (fd < 0)
-        return named ? failure_reason() : std::strerror(name_error);
-
+    // Only a regular file is read; the platform says why another is not,
+    // in the words that writing uses.
     const char *why_not = nullptr;
+    const int fd = opened_for_reading(name, why_not);
+    if (fd < 0)
+        return why_not;
+
     Buffer bytes;
     std::string_view seen;
     clear_error();
-    if (fstat(fd, &status) != 0)
+    if (!read_start(fd, read_limit(text, line_ends), bytes, seen))
         why_not = failure_reason();
-    else if ((why_not = not_a_regular_file(status)) == nullptr) {
-        const std::size_t limit = read_limit(text, line_ends);
-        clear_error();
-        if (!read_start(fd, limit, bytes, seen))
-            why_not = failure_reason();
-        else
-            why_not = judged(text, seen, line_ends);
-    }
+    else
+        why_not = judged(text, seen, line_ends);
     (void)close(fd);
     return why_not;
 }

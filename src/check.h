@@ -3,8 +3,6 @@
 
 #include "gradegen.h"
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <string_view>
 
@@ -14,9 +12,7 @@
 const char *file_difference(const char *name, std::string_view text, LineEnds line_ends);
 
 // How many bytes of a file are read to judge it against `text`: no more
-// than a copy with each line end made two bytes, and two bytes more.
+// than a copy with each line end made two bytes and a UTF-8 byte-order mark,
+// and two bytes more.
 std::size_t read_limit(std::string_view text, LineEnds line_ends);
 
-// What a name or a descriptor is, in the words that writing uses too: null
-// for a regular file, and otherwise why it is neither read nor written.
-const char *not_a_regular_file(const struct stat &status);

@@ -4,6 +4,7 @@
 
 #include "report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -83,12 +84,9 @@ static bool is_number(std::string_view word)
 {
     if (begins_with(word, "-"))
         word.remove_prefix(1);
-    if (word.empty())
-        return false;
-    for (const char c : word)
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            return false;
-    return true;
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
 }
 
 // A word that only looks like an option is refused, lest a mistyped
@@ -139,57 +137,71 @@ int next_folder(int argc, char **argv, int i, Folder &folder)
     return 0;
 }
 
+// Takes the value of --line-ends=VALUE into the settings; false for a bad
+// value.
+static bool took_line_ends(std::string_view value, Settings &settings)
+{
+    if (value == "lf")
+        settings.line_ends = LineEnds::lf;
+    else if (value == "crlf")
+        settings.line_ends = LineEnds::crlf;
+    else
+        return false;
+    return true;
+}
+
+// What an action word asks for: the usage text, the version, or the data,
+// written or checked; false for a word that is none of these.
+static bool took_action(std::string_view word, Request::Action &action, Mode &mode)
+{
+    action = Request::Action::data;
+    mode = Mode::write;
+    if (asks_for_help(word))
+        action = Request::Action::usage;
+    else if (word == "--version")
+        action = Request::Action::version;
+    else if (word == "--check")
+        mode = Mode::check;
+    else
+        return false;
+    return true;
+}
+
 static const char folder_wanted[] = "%s takes a folder, as in -C DIR or --directory=DIR";
+static const char unknown_option[] =
+    "unknown option '%s'\nTry 'gradegen --help' for more information.";
 
 Request requested(int argc, char **argv)
 {
     Request request;
     bool action_known = false;
     const char *stray_word = nullptr;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view word = argv[i];
-        Request::Action action = Request::Action::data;
-        bool check = false;
-        if (word == "--")
-            break;
-        if (begins_with(word, "--line-ends=")) {
-            const std::string_view value(word.data() + sizeof "--line-ends=" - 1);
-            if (value == "lf")
-                request.settings.line_ends = LineEnds::lf;
-            else if (value == "crlf")
-                request.settings.line_ends = LineEnds::crlf;
-            else
-                return refused("--line-ends takes lf or crlf, not '%s'", value.data());
-            continue;
-        }
-        if (word == "--line-ends")
-            return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
+        const char *const line_ends = argv[i] + sizeof "--line-ends=" - 1;
         Folder folder;
-        if (const int taken = folder_words(argc, argv, i, folder)) {
+        Request::Action action = Request::Action::data;
+        Mode mode = Mode::write;
+        if (begins_with(word, "--line-ends=")) {
+            if (!took_line_ends(line_ends, request.settings))
+                return refused("--line-ends takes lf or crlf, not '%s'", line_ends);
+        } else if (word == "--line-ends") {
+            return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
+        } else if (const int taken = folder_words(argc, argv, i, folder)) {
             if (argv[folder.word][folder.start] == '\0')
                 return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
             i += taken - 1;
-            continue;
-        }
-        if (asks_for_help(word)) {
-            action = Request::Action::usage;
-        } else if (word == "--version") {
-            action = Request::Action::version;
-        } else if (word == "--check") {
-            check = true;
+        } else if (took_action(word, action, mode)) {
+            if (!action_known) {
+                request.action = action;
+                request.settings.mode = mode;
+            }
+            action_known = true;
         } else if (looks_like_option(word)) {
-            return refused("unknown option '%s'\nTry 'gradegen --help' for more information.",
-                           argv[i]);
-        } else {
-            if (stray_word == nullptr && !is_number(word))
-                stray_word = argv[i];
-            continue;
+            return refused(unknown_option, argv[i]);
+        } else if (stray_word == nullptr && !is_number(word)) {
+            stray_word = argv[i];
         }
-        if (!action_known) {
-            request.action = action;
-            request.settings.mode = check ? Mode::check : Mode::write;
-        }
-        action_known = true;
     }
     // A checking run that was given a folder's name would check another
     // folder than the one meant.

@@ -37,6 +37,9 @@ static int exit_status = 0;
 static char text[text_capacity];
 static std::size_t text_length = 0;
 
+// How many of the files checked so far are missing.
+static int missing_files = 0;
+
 // Whether standard output points at the current test file.
 static bool file_is_open = false;
 
@@ -90,9 +93,10 @@ static void finish_test_file()
     if (settings.mode == Mode::check) {
         // Listed as checksum tools list them: "NAME: OK".
         if (const char *reason =
-                file_difference(in, std::string_view(text, text_length), settings.line_ends))
+                file_difference(in, std::string_view(text, text_length), settings.line_ends)) {
+            missing_files += failure_was_missing_file() ? 1 : 0;
             report_file(reason);
-        else
+        } else
             std::printf("%s: OK\n", in);
         return;
     }
@@ -259,6 +263,8 @@ int main(int argc, char **argv)
     }
     // The end of the process would close the last file without a check.
     finish_test_file();
+    if (settings.mode == Mode::check && missing_files == 10)
+        report(nullptr, missing_files_hint);
     // The list of checked files may fail to reach the console, too.
     if (settings.mode == Mode::check)
         check_standard_output();

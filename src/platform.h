@@ -40,6 +40,17 @@ struct FileIdentity {
 // identity, or -1 with the reason in `why_not`.
 int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not);
 
+// Opens the file `name` for --check, as opened_data_file does but to read,
+// and never creating it.
+int opened_for_reading(const char *name, const char *&why_not);
+
+// Whether the opening that just failed found no file at the name.
+bool failure_was_missing_file();
+
+// What --check adds when none of the ten files is in the folder: why a copy
+// may have lost them all, and a copy that keeps them.
+extern const char missing_files_hint[];
+
 // Empties a data file that opened_data_file opened; false with the reason
 // for failure_reason().
 bool emptied(int fd);

@@ -1,8 +1,6 @@
 // The platform's part of gradegen on POSIX systems.
 #include "platform.h"
 
-#include "check.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,17 +33,29 @@ bool entered_folder(char **argv, int word, std::size_t start)
     return chdir(argv[word] + start) == 0;
 }
 
-int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+// What a name or a descriptor leads to: null for a regular file, and
+// otherwise why it is neither read nor written.
+static const char *not_a_regular_file(const struct stat &status)
 {
-    // Whatever the name leads to is judged before it is opened, so that a
-    // device is never opened at all; and again after, should the name have
-    // changed in between. A FIFO without a reader then fails the opening
-    // rather than make the run wait, and a terminal is never adopted.
-    struct stat status {};
+    if (S_ISDIR(status.st_mode))
+        return "Is a directory";
+    if (!S_ISREG(status.st_mode))
+        return "Not a regular file";
+    return nullptr;
+}
+
+// Opens `name` with `flags` only where it is a regular file. What the name
+// leads to is judged before it is opened, so that a device is never opened
+// at all; and again after, should the name have changed in between. A FIFO
+// then fails the opening rather than make the run wait for a writer or a
+// reader, and a terminal is never adopted as the controlling one.
+static int opened_regular_file(const char *name, int flags, struct stat &status,
+                               const char *&why_not)
+{
     if (stat(name, &status) == 0 && (why_not = not_a_regular_file(status)) != nullptr)
         return -1;
     clear_error();
-    const int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         why_not = failure_reason();
         return -1;
@@ -59,10 +69,33 @@ int opened_data_file(const char *name, FileIdentity &identity, const char *&why_
         (void)close(fd);
         return -1;
     }
-    identity = {static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino)};
     return fd;
 }
+
+int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+{
+    struct stat status {};
+    const int fd = opened_regular_file(name, O_WRONLY | O_CREAT, status, why_not);
+    if (fd >= 0)
+        identity = {static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
+    return fd;
+}
+
+int opened_for_reading(const char *name, const char *&why_not)
+{
+    struct stat status {};
+    return opened_regular_file(name, O_RDONLY, status, why_not);
+}
+
+bool failure_was_missing_file()
+{
+    return errno == ENOENT;
+}
+
+const char missing_files_hint[] =
+    "none of the ten files is here; cp DIR/* and zip * leave out names that "
+    "begin with a full stop: copy a whole folder with cp -a DIR/. DEST/";
 
 bool emptied(int fd)
 {

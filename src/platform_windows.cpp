@@ -114,25 +114,30 @@ bool entered_folder(char **argv, int word, std::size_t start)
     return chdir(argv[word] + start) == 0;
 }
 
-// Keeps Windows' reason for the call that just failed, for failure_reason().
+// Keeps Windows' reason for the call that just failed, for failure_reason()
+// and failure_was_missing_file().
 static void keep_last_error()
 {
     _doserrno = GetLastError();
-    errno = EACCES;
+    errno =
+        _doserrno == ERROR_FILE_NOT_FOUND || _doserrno == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
 }
 
-int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+// Opens `name` as a descriptor only where it is a file on a disk, with
+// Windows' own reason where it cannot: a folder at the name fails the
+// opening as Windows says it (access denied), whether to write or to read.
+static int opened_regular_file(const char *name, DWORD access, DWORD sharing, DWORD disposition,
+                               int mode, BY_HANDLE_FILE_INFORMATION &information,
+                               const char *&why_not)
 {
-    // Others may read the file while it is written, but not write it. A
-    // folder at the name fails the opening with Windows' own words.
-    const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    clear_error();
+    const HANDLE file =
+        CreateFileA(name, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         keep_last_error();
         why_not = failure_reason();
         return -1;
     }
-    BY_HANDLE_FILE_INFORMATION information{};
     why_not = nullptr;
     if (GetFileType(file) != FILE_TYPE_DISK) {
         why_not = "Not a regular file";
@@ -140,20 +145,47 @@ int opened_data_file(const char *name, FileIdentity &identity, const char *&why_
         keep_last_error();
         why_not = failure_reason();
     }
-    // Binary mode, so that the line ends are the ones asked for.
+    // Binary mode, so that every byte is as written and read.
     const int fd = why_not == nullptr
-                       ? _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY)
+                       ? _open_osfhandle(reinterpret_cast<intptr_t>(file), mode | _O_BINARY)
                        : -1;
     if (fd < 0) {
         if (why_not == nullptr)
             why_not = failure_reason();
         (void)CloseHandle(file);
-        return -1;
     }
-    identity = {information.dwVolumeSerialNumber,
-                (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
     return fd;
 }
+
+int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+{
+    // Others may read the file while it is written, but not write it.
+    BY_HANDLE_FILE_INFORMATION information{};
+    const int fd = opened_regular_file(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY,
+                                       information, why_not);
+    if (fd >= 0)
+        identity = {information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+    return fd;
+}
+
+int opened_for_reading(const char *name, const char *&why_not)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    return opened_regular_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               OPEN_EXISTING, _O_RDONLY, information, why_not);
+}
+
+bool failure_was_missing_file()
+{
+    return errno == ENOENT;
+}
+
+// Windows' own copies keep names that begin with a full stop; tools from
+// elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.
+const char missing_files_hint[] =
+    "none of the ten files is here; cp DIR/* and zip * leave out names that "
+    "begin with a full stop: copy a whole folder with robocopy DIR DEST";
 
 bool emptied(int fd)
 {

@@ -59,6 +59,7 @@ static void put_quoted(const char *word)
     }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): "NAME: REASON", as it prints them.
 void report(const char *name, const char *reason, const char *word)
 {
     // A report that cannot be written has nowhere else to go; the exit

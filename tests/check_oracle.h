@@ -70,6 +70,72 @@ inline std::string at(const std::string &text, std::size_t p)
     return words;
 }
 
+// How much of a file the check reads: the longest copy that could be right
+// but for its line ends and a UTF-8 byte-order mark, and two bytes more.
+inline std::size_t read_limit(const std::string &expected)
+{
+    const std::string lf = content(expected);
+    const std::size_t lines = std::count(lf.begin(), lf.end(), '\n');
+    return 3 + lf.size() + lines + 2;
+}
+
+// Whether a copy's first four bytes are two ASCII letters in UTF-16, little-
+// or big-endian.
+inline bool utf16_without_mark(const std::string &copy)
+{
+    if (copy.size() < 4)
+        return false;
+    const std::string zeros = {copy[0] == 0 ? '0' : 'x', copy[1] == 0 ? '0' : 'x',
+                               copy[2] == 0 ? '0' : 'x', copy[3] == 0 ? '0' : 'x'};
+    return zeros == "x0x0" || zeros == "0x0x";
+}
+
+struct Damage {
+    std::string words;
+    std::size_t length; // the bytes that could be taken away; 0 for none
+};
+
+// What the copy holds at byte p, where it first differs from `expected` at
+// byte q: the damage that editors and tools do, by name.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the copy's place, then the text's.
+inline Damage damage_at(const std::string &copy, std::size_t p, const std::string &expected,
+                        std::size_t q)
+{
+    if (p == 0 && copy.rfind("\xef\xbb\xbf", 0) == 0)
+        return {"a UTF-8 byte-order mark (EF BB BF)", 3};
+    if (p == 0 && copy.rfind("\xff\xfe", 0) == 0)
+        return {"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0};
+    if (p == 0 && copy.rfind("\xfe\xff", 0) == 0)
+        return {"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0};
+    if (p >= copy.size())
+        return {"the end of the file", 0};
+    const bool crlf = copy.compare(p, 2, "\r\n") == 0;
+    const bool lf = copy[p] == '\n';
+    const bool lone_cr = copy[p] == '\r' && !crlf;
+    const std::size_t end_length = crlf ? 2 : 1;
+    const bool answer = expected.find('\n') == std::string::npos;
+    const bool end_wanted = q == expected.size();
+    if ((lf || crlf || lone_cr) && end_wanted && answer)
+        return {lone_cr ? "a CR line end (an answer file ends with its last digit)"
+                        : "a line end (an answer file ends with its last digit)",
+                end_length};
+    const bool line_end_wanted = !end_wanted && at(expected, q) == "a line end";
+    if (lone_cr && (end_wanted || line_end_wanted)) {
+        const bool read_whole = copy.size() < read_limit(expected);
+        return {read_whole && copy.find('\n') == std::string::npos
+                    ? "a CR line end: the lines end in a CR alone"
+                    : "a CR line end",
+                1};
+    }
+    if (lf || crlf)
+        return {"a line end", end_length};
+    if (copy[p] == '\x1a')
+        return {"a Ctrl-Z end-of-file mark (0x1a)", 1};
+    if (copy[p] == '\0' && utf16_without_mark(copy))
+        return {"byte 0x00: the file is UTF-16 text without a byte-order mark", 0};
+    return {at(copy, p), 1};
+}
+
 // The byte at which line `line`, column `column` of a text stands, or npos
 // where the text has no such line. Lines are split at LF.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): line, then column, as messages say them.
@@ -100,17 +166,20 @@ inline std::string disagreement(const std::string &expected, const std::string &
     if (content(copy) == content(expected)) {
         const std::string ends = line_ends_of(copy);
         std::string hint;
-        if (ends == "LF")
-            hint = " (--line-ends=lf checks LF data)";
-        else if (ends == "CR LF")
-            hint = " (--line-ends=crlf checks CR LF data)";
+        const std::string asked = expected_ends == "LF" ? "lf" : "crlf";
+        if (ends == "LF" || ends == "CR LF")
+            hint = " (for a judge that wants " + ends +
+                   ": --line-ends=" + (ends == "LF" ? "lf" : "crlf") +
+                   " checks it; for one that wants " + expected_ends +
+                   ": gradegen --line-ends=" + asked + " writes it anew)";
         const std::string truth = "has " + ends + " line ends, not " + expected_ends + hint;
         return said == truth ? "" : "only the line ends differ: expected \"" + truth + "\"";
     }
     if (copy.empty())
         return said == "is empty" ? "" : "the copy is empty";
-    static const std::regex form("line ([0-9]+), column ([0-9]+): expected (.+), found "
-                                 "(.+?)(; the lines before it end in (.+), not (.+))?");
+    static const std::regex form("line ([0-9]+), column ([0-9]+): expected (.+?), found "
+                                 "(.+?)(; without it the file is right)?"
+                                 "(; the lines before it end in (.+), not (.+))?");
     std::smatch part;
     if (!std::regex_match(said, part, form))
         return "the content differs, but the verdict names no place";
@@ -130,13 +199,21 @@ inline std::string disagreement(const std::string &expected, const std::string &
     if (at(copy, in_copy) == at(expected, in_expected) &&
         (at(copy, in_copy) == "a line end" || copy[in_copy] == expected[in_expected]))
         return "the copy does not differ at that place";
-    if (part[3] != at(expected, in_expected) || part[4] != at(copy, in_copy))
+    const Damage found = damage_at(copy, in_copy, expected, in_expected);
+    if (part[3] != at(expected, in_expected) || part[4] != found.words)
         return "the place is described untruly: expected " + at(expected, in_expected) +
-               ", found " + at(copy, in_copy);
+               ", found " + found.words;
+    const bool right_without =
+        found.length > 0 &&
+        copy.substr(0, in_copy) + copy.substr(in_copy + found.length) == expected;
+    if (part[5].matched != right_without)
+        return right_without
+                   ? "without the damage the copy is right, and the verdict does not say so"
+                   : "the verdict says that the copy is right without the damage";
     const std::string ends_before = line_ends_of(copy.substr(0, in_copy));
     const bool other_ends = !ends_before.empty() && ends_before != expected_ends;
-    if (part[5].matched != other_ends ||
-        (other_ends && (part[6] != ends_before || part[7] != expected_ends)))
+    if (part[6].matched != other_ends ||
+        (other_ends && (part[7] != ends_before || part[8] != expected_ends)))
         return "the line ends before the place are " +
                (ends_before.empty() ? std::string("none") : ends_before);
     return "";

@@ -36,10 +36,18 @@ class Damage {
   private:
     std::size_t below(std::size_t n) { return random_() % n; }
 
+    static std::string in_utf16(const std::string &text, bool little_endian, bool marked)
+    {
+        std::string utf16 = marked ? (little_endian ? "\xff\xfe" : "\xfe\xff") : "";
+        for (const char c : text)
+            utf16 += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+        return utf16;
+    }
+
     // Digits, space and both halves of a line end most, as data hold them.
     char any_byte()
     {
-        static const char alphabet[] = "0123456789  \r\n\r\n\0\x80\xff"
+        static const char alphabet[] = "0123456789  \r\n\r\n\0\x80\xff\x7f\x1a"
                                        "a'";
         return alphabet[below(sizeof alphabet - 1)];
     }
@@ -47,7 +55,7 @@ class Damage {
     void edit(std::string &text)
     {
         const std::size_t p = below(text.size() + 1);
-        switch (below(9)) {
+        switch (below(13)) {
         case 0:
             text.insert(p, 1, any_byte());
             break;
@@ -83,8 +91,20 @@ class Damage {
         case 7: // an editor's line end after the last line
             text += below(2) == 0 ? "\n" : "\r\n";
             break;
-        default: // a long tail, past any read that stops early
+        case 8: // a long tail, past any read that stops early
             text.append(text.size() + below(8), any_byte());
+            break;
+        case 9: // a UTF-8 byte-order mark, as Notepad writes it
+            text.insert(0, "\xef\xbb\xbf");
+            break;
+        case 10: // CR line ends, as old Mac tools write them
+            text = oracle::replaced(oracle::replaced(text, "\r\n", "\r"), "\n", "\r");
+            break;
+        case 11: // a Ctrl-Z end-of-file mark, as old DOS tools add it
+            text += '\x1a';
+            break;
+        default: // the whole copy in UTF-16, either way round, with a mark or not
+            text = in_utf16(text, below(2) == 0, below(2) == 0);
             break;
         }
     }
@@ -154,14 +174,14 @@ struct LimitCase {
 };
 
 // --check reads no more of a file than the longest copy that could still
-// be right up to its last line end, a copy with every line end two bytes,
-// and two bytes more.
+// be right but for its line ends and a byte-order mark, a copy with every
+// line end two bytes after a UTF-8 byte-order mark, and two bytes more.
 TEST(ReadLimit, IsTheLongestPossibleCopyAndTwoBytes)
 {
     for (const LimitCase &row :
-         {LimitCase{"2\n3 2\n100 100\n", LineEnds::lf, 14 + 3 + 2},
-          LimitCase{"2\r\n3 2\r\n100 100\r\n", LineEnds::crlf, 17 + 2},
-          LimitCase{"500", LineEnds::lf, 3 + 2}, LimitCase{"500", LineEnds::crlf, 3 + 2}}) {
+         {LimitCase{"2\n3 2\n100 100\n", LineEnds::lf, 3 + 14 + 3 + 2},
+          LimitCase{"2\r\n3 2\r\n100 100\r\n", LineEnds::crlf, 3 + 17 + 2},
+          LimitCase{"500", LineEnds::lf, 3 + 3 + 2}, LimitCase{"500", LineEnds::crlf, 3 + 3 + 2}}) {
         SCOPED_TRACE(oracle::escaped(row.text));
         EXPECT_EQ(read_limit(row.text, row.line_ends), row.limit);
     }

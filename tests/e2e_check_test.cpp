@@ -3,8 +3,14 @@
 
 namespace {
 
-#define LF_HINT "(--line-ends=lf checks LF data)"
-#define CRLF_HINT "(--line-ends=crlf checks CR LF data)"
+#define LF_HINT                                                                                    \
+    "(for a judge that wants LF: --line-ends=lf checks it; for one that wants CR LF: gradegen "    \
+    "--line-ends=crlf writes it anew)"
+#define CRLF_HINT                                                                                  \
+    "(for a judge that wants CR LF: --line-ends=crlf checks it; for one that wants LF: gradegen "  \
+    "--line-ends=lf writes it anew)"
+#define ANSWER_NOTE "(an answer file ends with its last digit); without it the file is right"
+#define RIGHT_WITHOUT "; without it the file is right"
 
 // How a file of the folder differs from what gradegen writes, for
 // gradegen --check.
@@ -16,6 +22,9 @@ enum class Change {
     failing_read,      // a link to a file whose read fails: /proc/self/mem
     huge,              // the right bytes, then zeros up to 4 GiB, sparse
     foreign_line_ends, // the right lines, ended the other platform's way
+    cr_line_ends,      // the right lines, each ended by a CR alone
+    utf16_le_marked,   // the right text in UTF-16, little-endian, after FF FE
+    utf16_be,          // the right text in UTF-16, big-endian, without a mark
     text,              // the content given, with this platform's line ends
     bytes,             // the content given, as it stands
 };
@@ -106,6 +115,18 @@ void make_folder(const fs::path &folder, const std::map<std::string, FileChange>
         case Change::foreign_line_ends:
             write_file(path, with_foreign_line_ends(files.at(name)));
             break;
+        case Change::cr_line_ends:
+            write_file(path, std::regex_replace(files.at(name), std::regex("\r?\n"), "\r"));
+            break;
+        case Change::utf16_le_marked:
+        case Change::utf16_be: {
+            const bool little = change->second.change == Change::utf16_le_marked;
+            std::string utf16 = little ? "\xff\xfe" : "";
+            for (const char c : files.at(name))
+                utf16 += little ? std::string{c, '\0'} : std::string{'\0', c};
+            write_file(path, utf16);
+            break;
+        }
         case Change::text:
             write_file(path, text(change->second.content));
             break;
@@ -164,7 +185,7 @@ TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
     fs::permissions(folder.path(), fs::perms::owner_all);
 
     const std::string expected_err =
-        on_windows ? row.windows_err.value_or(row.expected_err) : row.expected_err;
+        on_windows ? row.windows_err.value_or(windows_words(row.expected_err)) : row.expected_err;
     EXPECT_EQ(run.status, expected_err.empty() ? 0 : 1);
     EXPECT_EQ(run.err, text(expected_err));
     // Checksum tools' form: "NAME: OK" for each file that is right.
@@ -180,7 +201,9 @@ std::string all_missing()
     std::string lines;
     for (const std::string name : test_files)
         lines += "gradegen: " + name + ": No such file or directory\n";
-    return lines;
+    // A copy that lost them all lost them for their names, most likely.
+    return lines + "gradegen: none of the ten files is here; cp DIR/* and zip * leave out names "
+                   "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,15 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"LineEndAfterAnswer",
                   {{".6.out", {Change::text, "500\n"}}},
                   "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
-                  "line end\n"},
+                  "line end " ANSWER_NOTE "\n"},
         CheckCase{"CrLfAfterAnswer",
                   {{".6.out", {Change::bytes, "500\r\n"}}},
                   "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
-                  "line end\n"},
+                  "line end " ANSWER_NOTE "\n"},
         CheckCase{"BareCrAfterAnswer",
                   {{".6.out", {Change::bytes, "500\r"}}},
                   "gradegen: .6.out: line 1, column 4: expected the end of the file, found a "
-                  "CR\n"},
+                  "CR line end " ANSWER_NOTE "\n"},
         // A copy through a Windows editor, which added a blank line: the
         // content differs, so no change of line ends can make it right.
         CheckCase{"CrLfCopyWithBlankLine",
@@ -256,11 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
                   "line end; the lines before it end in CR LF, not LF\n",
                   "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
-                  "line end\n"},
+                  "line end" RIGHT_WITHOUT "\n"},
         CheckCase{"LfCopyWithBlankLine",
                   {{".7.in", {Change::bytes, "2\n2 1\n100 100\n\n"}}},
                   "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
-                  "line end\n",
+                  "line end" RIGHT_WITHOUT "\n",
                   "gradegen: .7.in: line 4, column 1: expected the end of the file, found a "
                   "line end; the lines before it end in LF, not CR LF\n"},
         CheckCase{"CrLfCopyOfOtherCases",
@@ -313,6 +336,49 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"DeleteByte",
                   {{".6.out", {Change::bytes, "50\x7f"}}},
                   "gradegen: .6.out: line 1, column 3: expected '0', found byte 0x7f\n"},
+        // Copies as editors and tools make them: each damage by its name.
+        CheckCase{"Utf8ByteOrderMark",
+                  {{".8.in",
+                    {Change::text, "\xef\xbb\xbf"
+                                   "2\n1 3\n100 100\n"}}},
+                  "gradegen: .8.in: line 1, column 1: expected '2', found a UTF-8 byte-order "
+                  "mark (EF BB BF)" RIGHT_WITHOUT "\n"},
+        CheckCase{"Utf16WithByteOrderMark",
+                  {{".6.in", {Change::utf16_le_marked}}, {".6.out", {Change::utf16_le_marked}}},
+                  "gradegen: .6.in: line 1, column 1: expected '2', found a UTF-16 byte-order "
+                  "mark (FF FE): the file is UTF-16 text\n"
+                  "gradegen: .6.out: line 1, column 1: expected '5', found a UTF-16 byte-order "
+                  "mark (FF FE): the file is UTF-16 text\n"},
+        CheckCase{"Utf16BigEndianWithoutMark",
+                  {{".7.in", {Change::utf16_be}}},
+                  "gradegen: .7.in: line 1, column 1: expected '2', found byte 0x00: the file "
+                  "is UTF-16 text without a byte-order mark\n"},
+        CheckCase{"CrLineEnds",
+                  {{".6.in", {Change::cr_line_ends}}, {".10.in", {Change::cr_line_ends}}},
+                  "gradegen: .6.in: line 1, column 2: expected a line end, found a CR line end: "
+                  "the lines end in a CR alone\n"
+                  "gradegen: .10.in: line 1, column 2: expected a line end, found a CR line end: "
+                  "the lines end in a CR alone\n"},
+        CheckCase{"CrLineEndsCheckedForLf",
+                  {{".9.in", {Change::cr_line_ends}}},
+                  "gradegen: .9.in: line 1, column 2: expected a line end, found a CR line end: "
+                  "the lines end in a CR alone\n",
+                  std::nullopt,
+                  false,
+                  {"--line-ends=lf"},
+                  lf},
+        CheckCase{"CrLineEndsCheckedForCrLf",
+                  {{".9.in", {Change::cr_line_ends}}},
+                  "gradegen: .9.in: line 1, column 2: expected a line end, found a CR line end: "
+                  "the lines end in a CR alone\n",
+                  std::nullopt,
+                  false,
+                  {"--line-ends=crlf"},
+                  crlf},
+        CheckCase{"CtrlZEndMark",
+                  {{".9.in", {Change::text, "2\n1 1\n100 100\n\x1a"}}},
+                  "gradegen: .9.in: line 4, column 1: expected the end of the file, found a "
+                  "Ctrl-Z end-of-file mark (0x1a)" RIGHT_WITHOUT "\n"},
         CheckCase{"EditedValue",
                   {{".8.in", {Change::text, "2\n1 2\n100 100\n"}}},
                   "gradegen: .8.in: line 2, column 3: expected '3', found '2'\n"},
@@ -327,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {".8.out", {Change::text, "4000"}}},
                   "gradegen: .6.in: Is a directory\n"
                   "gradegen: .8.out: line 1, column 4: expected the end of the file, found "
-                  "'0'\n"
+                  "'0'" RIGHT_WITHOUT "\n"
                   "gradegen: .10.out: No such file or directory\n"}),
     [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
 
@@ -339,10 +405,10 @@ TEST_F(Generator, CheckKeepsTestOrderInOneLog)
     const Outcome run = run_generator(folder.path(), {"--check"}, {Console::one_log});
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, text(".6.in: OK\n.6.out: OK\n.7.in: OK\n"
-                            "gradegen: .7.out: No such file or directory\n"
-                            ".8.in: OK\n.8.out: OK\n.9.in: OK\n.9.out: OK\n.10.in: OK\n"
-                            ".10.out: OK\n"));
+    EXPECT_EQ(run.out, expected_err_here(".6.in: OK\n.6.out: OK\n.7.in: OK\n"
+                                         "gradegen: .7.out: No such file or directory\n"
+                                         ".8.in: OK\n.8.out: OK\n.9.in: OK\n.9.out: OK\n"
+                                         ".10.in: OK\n.10.out: OK\n"));
 }
 
 // The list of checked files that does not reach standard output fails the

@@ -343,16 +343,22 @@ inline std::vector<std::string> lines_of(std::string text)
     return lines;
 }
 
-// gradegen.exe reports a file that it cannot open in Windows' words (here
-// Wine's, which Windows puts as "Access is denied"), a write that fails in
-// the C runtime's, and ends lines with CR LF.
+// gradegen.exe reports a file that it cannot open, to write or to check,
+// in Windows' words (here Wine's, which Windows puts as "Access is denied"
+// and "The system cannot find the file specified"), and standard output
+// that fails in the C runtime's.
+inline std::string windows_words(const std::string &linux_err)
+{
+    std::string err = std::regex_replace(linux_err, std::regex("Is a directory"), "Access denied");
+    err = std::regex_replace(err, std::regex("No such file or directory"), "File not found");
+    err = std::regex_replace(err, std::regex("cp -a DIR/\\. DEST/"), "robocopy DIR DEST");
+    return std::regex_replace(err, std::regex("No space left on device"), "write error");
+}
+
+// A report as this platform's program gives it, with its line ends.
 inline std::string expected_err_here(const std::string &linux_err)
 {
-    if (!on_windows)
-        return linux_err;
-    std::string err = std::regex_replace(linux_err, std::regex("Is a directory"), "Access denied");
-    err = std::regex_replace(err, std::regex("No space left on device"), "write error");
-    return text(err);
+    return on_windows ? text(windows_words(linux_err)) : linux_err;
 }
 
 // Records why a test cannot run, as quota_fs or hold_file.exe is missing: a

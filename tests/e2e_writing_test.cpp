@@ -177,7 +177,9 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
         std::string before;
         for (const std::string name : {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"})
             before += "gradegen: " + name +
-                      ": has LF line ends, not CR LF (--line-ends=lf checks LF data)\n";
+                      ": has LF line ends, not CR LF (for a judge that wants LF: --line-ends=lf "
+                      "checks it; for one that wants CR LF: gradegen --line-ends=crlf writes it "
+                      "anew)\n";
         const bool saw_before = checked.status == 1 && checked.err == text(before);
         const bool saw_after = checked.status == 0 && checked.err.empty();
         if (!saw_before && !saw_after) {
