@@ -84,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, NamedFolder,
     testing::Values(
         FolderCase{"Relative", {"-C", "sub"}, "sub"},
+        FolderCase{"JoinedToOption", {"-Csub"}, "sub"},
+        // No count of folders is too many.
+        FolderCase{"NineTimes",
+                   {"-C", ".", "-C", ".", "-C", ".", "-C", ".", "-C", ".", "-C", ".", "-C", ".",
+                    "-C", ".", "-C", "sub"},
+                   "sub"},
         FolderCase{"Absolute", {"--directory={here}/sub"}, "sub"},
         FolderCase{"EachFromTheOneBefore", {"-C", "sub", "7", "--directory=inner"}, "sub/inner"},
         FolderCase{
@@ -131,22 +137,87 @@ TEST(WindowsFolder, WithDriveSpaceAndLettersOutsideAscii)
     EXPECT_EQ(folder_contents(start.path()), Files{});
 }
 
+// A French locale for Wine, made in a folder of the test's own, so that
+// Wine reads the command line as UTF-8 and speaks French without the
+// system's having that locale; empty where it cannot be made.
+class FrenchLocale {
+  public:
+    FrenchLocale()
+    {
+        const std::string command = "localedef -i fr_FR -f UTF-8 '" +
+                                    (folder_.path() / "fr_FR.UTF-8").string() + "' 2>/dev/null";
+        // localedef warns about the locale's sources, yet makes it.
+        (void)std::system(command.c_str());
+        if (fs::exists(folder_.path() / "fr_FR.UTF-8"))
+            environment_ = {"LOCPATH=" + folder_.path().string(), "LC_ALL=fr_FR.UTF-8",
+                            "LANG=fr_FR.UTF-8"};
+    }
+    const std::vector<std::string> &environment() const { return environment_; }
+
+  private:
+    TempFolder folder_;
+    std::vector<std::string> environment_;
+};
+
+struct WordsCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> folders;
+    // What standard error holds, a log file, in Windows-1252.
+    std::string expected_err;
+    int status;
+};
+
+void PrintTo(const WordsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class WindowsWords : public testing::TestWithParam<WordsCase> {};
+
 // Windows' reasons in the user's language, in the ANSI code page, where
 // standard error is a file: Wine's French "Accès refusé" in Windows-1252.
-TEST(WindowsWords, ReachAFileInTheAnsiCodePage)
+// Writing and checking speak alike, and a folder's name is in the same code
+// page as the reason beside it.
+TEST_P(WindowsWords, ReachALogInOneCodePage)
 {
     if (!on_windows)
         GTEST_SKIP() << "only gradegen.exe gives Windows' words";
+    const FrenchLocale french;
+    if (french.environment().empty())
+        return skip_or_fail("localedef cannot make fr_FR.UTF-8 here (the package locales has "
+                            "its sources)");
     TempFolder folder;
-    fs::create_directory(folder.path() / ".7.in");
-    const Outcome run = run_generator(folder.path(), {},
-                                      {Console::ordinary,
-                                       Rights::users,
-                                       RLIM_INFINITY,
-                                       {"LC_ALL=fr_FR.UTF-8", "LANG=fr_FR.UTF-8"}});
+    for (const std::string &name : GetParam().folders)
+        fs::create_directory(folder.path() / name);
+    const Outcome run =
+        run_generator(folder.path(), GetParam().arguments,
+                      {Console::ordinary, Rights::users, RLIM_INFINITY, french.environment()});
     SCOPED_TRACE(describe("the run", run));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, text("gradegen: .7.in: Acc\xe8s refus\xe9\n"));
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.err, text(GetParam().expected_err));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    French, WindowsWords,
+    testing::Values(
+        WordsCase{"FolderAtName", {}, {".7.in"}, "gradegen: .7.in: Acc\xe8s refus\xe9\n", 1},
+        WordsCase{"FolderAtNameChecked",
+                  {"--check", "--line-ends=lf"},
+                  {".6.in", ".6.out", ".7.in", ".7.out", ".8.in", ".8.out", ".9.in", ".9.out",
+                   ".10.in", ".10.out"},
+                  "gradegen: .6.in: Acc\xe8s refus\xe9\ngradegen: .6.out: Acc\xe8s refus\xe9\n"
+                  "gradegen: .7.in: Acc\xe8s refus\xe9\ngradegen: .7.out: Acc\xe8s refus\xe9\n"
+                  "gradegen: .8.in: Acc\xe8s refus\xe9\ngradegen: .8.out: Acc\xe8s refus\xe9\n"
+                  "gradegen: .9.in: Acc\xe8s refus\xe9\ngradegen: .9.out: Acc\xe8s refus\xe9\n"
+                  "gradegen: .10.in: Acc\xe8s refus\xe9\ngradegen: .10.out: Acc\xe8s refus\xe9\n",
+                  1},
+        // Greek lambda is in no Western code page: Windows puts '?' for it.
+        WordsCase{"FolderNameBesideReason",
+                  {"-C", "dossier \xc3\xa9 \xce\xbb"},
+                  {},
+                  "gradegen: dossier \xe9 ?: Fichier introuvable\n",
+                  2}),
+    [](const testing::TestParamInfo<WordsCase> &info) { return std::string(info.param.name); });
 
 } // namespace
