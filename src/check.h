@@ -15,4 +15,3 @@ const char *file_difference(const char *name, std::string_view text, LineEnds li
 // than a copy with each line end made two bytes and a UTF-8 byte-order mark,
 // and two bytes more.
 std::size_t read_limit(std::string_view text, LineEnds line_ends);
-
