@@ -190,3 +190,32 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
     EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of writing runs";
     EXPECT_EQ(half_seen, 0) << "of " << rounds << " checks beside a writing run";
 }
+
+// A run that finds its folder held waits, and past the time that the texts
+// state gives up without touching a file; checks share the folder with one
+// another. The test holds the folder as a run does, with flock.
+TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds a folder by a named mutex, not by flock";
+    const Files before = {{".6.in", "old"}};
+    write_file(folder.path() / ".6.in", "old");
+    const int held = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+
+    ASSERT_EQ(flock(held, LOCK_SH), 0) << std::strerror(errno);
+    const Outcome checked = run_generator(folder.path(), {"--check"});
+    EXPECT_EQ(checked.err.find("holds this folder"), std::string::npos)
+        << describe("a check beside a check", checked);
+
+    ASSERT_EQ(flock(held, LOCK_EX), 0) << std::strerror(errno);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome run = run_generator(folder.path());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(held);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: another gradegen run holds this folder; nothing was done\n");
+    EXPECT_GE(waited, std::chrono::seconds(10));
+    EXPECT_EQ(folder_contents(folder.path()), before);
+}
