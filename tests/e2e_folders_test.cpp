@@ -144,10 +144,17 @@ class FrenchLocale {
   public:
     FrenchLocale()
     {
-        const std::string command = "localedef -i fr_FR -f UTF-8 '" +
-                                    (folder_.path() / "fr_FR.UTF-8").string() + "' 2>/dev/null";
         // localedef warns about the locale's sources, yet makes it.
-        (void)std::system(command.c_str());
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null_fd = open("/dev/null", O_WRONLY);
+            if (null_fd < 0 || dup2(null_fd, 1) < 0 || dup2(null_fd, 2) < 0)
+                _exit(126);
+            exec_command({"/usr/bin/localedef", "-i", "fr_FR", "-f", "UTF-8",
+                          (folder_.path() / "fr_FR.UTF-8").string()});
+        }
+        if (child > 0)
+            (void)waitpid(child, nullptr, 0);
         if (fs::exists(folder_.path() / "fr_FR.UTF-8"))
             environment_ = {"LOCPATH=" + folder_.path().string(), "LC_ALL=fr_FR.UTF-8",
                             "LANG=fr_FR.UTF-8"};
