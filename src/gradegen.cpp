@@ -43,8 +43,13 @@ static int missing_files = 0;
 // Whether standard output points at the current test file.
 static bool file_is_open = false;
 
-// The files written so far, so that no file is written under two names.
-static FileIdentity written[10];
+// The files written so far and their names, so that no file is written
+// under two names.
+struct WrittenFile {
+    FileIdentity identity;
+    char name[sizeof in];
+};
+static WrittenFile written[10];
 static std::size_t written_count = 0;
 
 std::string_view line_end_bytes(LineEnds line_ends)
@@ -115,18 +120,13 @@ static void finish_test_file()
         report_file(why_not);
 }
 
-// The name of the file written before with this identity, or null.
+// The name under which a file with this identity was written, or null.
 static const char *written_as(const FileIdentity &identity)
 {
-    static char name[sizeof ".10.out"];
-    for (std::size_t i = 0; i < written_count; ++i) {
-        if (written[i].volume == identity.volume && written[i].index == identity.index) {
-            // The files are written in test order, two to a test.
-            const int k = 6 + static_cast<int>(i / 2);
-            (void)std::snprintf(name, sizeof name, i % 2 == 0 ? ".%d.in" : ".%d.out", k);
-            return name;
-        }
-    }
+    for (std::size_t i = 0; i < written_count; ++i)
+        if (written[i].identity.volume == identity.volume &&
+            written[i].identity.index == identity.index)
+            return written[i].name;
     return nullptr;
 }
 
@@ -156,7 +156,9 @@ static void start_writing()
         report_file(why_not);
         return;
     }
-    written[written_count++] = identity;
+    written[written_count].identity = identity;
+    std::memcpy(written[written_count].name, in, sizeof in);
+    ++written_count;
     file_is_open = true;
 }
 

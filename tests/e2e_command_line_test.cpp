@@ -167,6 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
                 // Wine hands the word over in the ANSI code page, where every
                 // byte is a letter.
                 "gradegen: --line-ends takes lf or crlf, not '?\xe9?'"),
+        // Letters of three and four bytes pass; overlong forms, surrogates
+        // and code points past U+10FFFF do not.
+        refused("LongUtf8Sequences",
+                {"--line-ends=\xe2\x82\xac\xf0\x9f\x98\x80\xe0\xa0\x80\xf4\x8f\xbf\xbf"
+                 "\xe0\x80\x80\xed\xa0\x80\xf4\x90\x80\x80"},
+                "gradegen: --line-ends takes lf or crlf, not '\xe2\x82\xac\xf0\x9f\x98\x80"
+                "\xe0\xa0\x80\xf4\x8f\xbf\xbf"
+                "\\xe0\\x80\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80'",
+                // In the ANSI code page the euro sign is one byte, 0x80.
+                "gradegen: --line-ends takes lf or crlf, not '\x80\?\?\?\?\?\?\?\?\?\?\?\?'"),
         refused("EmptyFolderBesideHelp", {"--help", "-C", ""},
                 "gradegen: -C takes a folder, as in -C DIR or --directory=DIR"),
         ArgumentCase{"FolderIsNotEnteredForHelp", {"--help", "-C", "/nonexistent"}, Answer::help},

@@ -387,6 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HardLinkToNameBefore",
                   {{".8.out", Fault::hard_link}},
                   "gradegen: .8.out: is the same file as .8.in\n"},
+        // A file that failed before is no file written.
+        FaultCase{"HardLinkAfterAFailedFile",
+                  {{".6.out", Fault::folder}, {".8.out", Fault::hard_link}},
+                  "gradegen: .6.out: Is a directory\n"
+                  "gradegen: .8.out: is the same file as .8.in\n"},
         // Errors that come back only from close(), as on NFS over quota.
         FaultCase{"QuotaAtCloseOnFirstMiddleAndLastFile",
                   {{".6.in", Fault::quota_at_close},
