@@ -38,8 +38,8 @@ const char usage[] =
     "                  on standard error for each other one\n"
     "      --line-ends=lf|crlf\n"
     "                  end the lines of the input files with LF or with CR LF,\n"
-    "                  in writing and in checking (default: " DEFAULT_LINE_ENDS "); the last\n"
-    "                  one given counts\n"
+    "                  in writing and in checking (default: " DEFAULT_LINE_ENDS ");\n"
+    "                  of several, the last one counts\n"
     "  -C DIR, -CDIR, --directory=DIR\n"
     "                  write or check in DIR instead of the current folder; each\n"
     "                  one is entered from the one before, as with make -C\n" HELP_OPTIONS
