@@ -162,32 +162,48 @@ static void start_writing()
     file_is_open = true;
 }
 
+// Composes the name into `in` as sprintf would from `pattern`, whose one
+// conversion is "%d", and the test number k. snprintf would cost a fifth of
+// a static run. `in` holds the longest name, so nothing is ever cut.
+static void compose_name(const char *pattern, std::int32_t k)
+{
+    const char *const conversion = std::strstr(pattern, "%d");
+    const std::size_t before = conversion != nullptr
+                                   ? static_cast<std::size_t>(conversion - pattern)
+                                   : std::strlen(pattern);
+    char *end = in + std::min(before, sizeof in - 1);
+    std::memcpy(in, pattern, static_cast<std::size_t>(end - in));
+    if (conversion != nullptr) {
+        end = std::to_chars(end, in + sizeof in - 1, k).ptr;
+        const std::size_t after = std::strlen(conversion + 2);
+        const std::size_t room = static_cast<std::size_t>(in + sizeof in - 1 - end);
+        std::memcpy(end, conversion + 2, std::min(after, room));
+        end += std::min(after, room);
+    }
+    *end = '\0';
+}
+
 void open_test_file(const char *pattern, std::int32_t k)
 {
     finish_test_file();
-    // `in` holds the longest name, so nothing is ever cut.
-    (void)std::snprintf(in, sizeof in, pattern, k);
+    compose_name(pattern, k);
     text_length = 0;
     if (settings.mode == Mode::write)
         start_writing();
 }
 
-// Adds bytes to the text; the text has room for the longest case.
-static void append(std::string_view bytes)
-{
-    const std::size_t size = std::min(bytes.size(), sizeof text - text_length);
-    std::memcpy(text + text_length, bytes.data(), size);
-    text_length += size;
-}
-
 void print_number(std::int32_t value, const char *after)
 {
-    char number[sizeof "-2147483648"];
-    const std::to_chars_result printed = std::to_chars(number, std::end(number), value);
-    append(std::string_view(number, static_cast<std::size_t>(printed.ptr - number)));
-    const std::string_view line_end = line_end_bytes(settings.line_ends);
-    for (const char *c = after; *c != '\0'; ++c)
-        append(*c == '\n' ? line_end : std::string_view(c, 1));
+    // Written in place, each byte once: the text has room for the longest
+    // case, and on a text that is full to_chars ends at its end.
+    char *const end = text + sizeof text;
+    char *next = std::to_chars(text + text_length, end, value).ptr;
+    for (const char *c = after; *c != '\0' && next < end; ++c) {
+        if (*c == '\n' && settings.line_ends == LineEnds::crlf && next + 1 < end)
+            *next++ = '\r';
+        *next++ = *c;
+    }
+    text_length = static_cast<std::size_t>(next - text);
 }
 
 static void print_row_value(std::int32_t j, std::int32_t n, std::int32_t value)
