@@ -1,8 +1,9 @@
 // gradegen --check: whether a file of the working folder holds exactly the
 // bytes that gradegen writes there, and where it does not, why. It reads no
 // more of a file than could still be a copy of the text with other line ends
-// and a byte-order mark, so that a huge file is found wrong at once. Like the rest of the program
-// it keeps to fixed buffers and the C library, so that it starts as fast as the plain run.
+// and a byte-order mark, so that a huge file is found wrong at once. Like the
+// rest of the program it keeps to fixed buffers and the C library, so that it
+// starts as fast as the plain run.
 
 #include "check.h"
 
@@ -121,11 +122,6 @@ Place first_difference(std::string_view text, std::string_view copy)
     return place;
 }
 
-bool begins_with(std::string_view text, std::string_view start)
-{
-    return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
-}
-
 // Whether a text's first four bytes are two UTF-16 letters of ASCII, as
 // Windows tools write text without a byte-order mark: a NUL byte beside
 // each letter, after it (little-endian) or before it (big-endian).
@@ -217,13 +213,13 @@ bool right_without(std::string_view text, std::string_view copy, std::size_t p, 
 
 // Where the content differs: the place and what stands there in each, the
 // copy's damage named, whether the copy would be right without it, and how
-// the lines before it end where that is the other way.
-const char *content_reason(std::string_view text, std::string_view seen, const Place &place,
-                           LineEnds line_ends)
+// the lines before it end where that is the other way. `whole` tells whether
+// the file was read to its end.
+const char *content_reason(std::string_view text, std::string_view seen, bool whole,
+                           const Place &place, LineEnds line_ends)
 {
     Words expected_words;
     Words seen_words;
-    const bool whole = seen.size() < read_limit(text, line_ends);
     const Damage damage = damage_at(text, seen, whole, place, seen_words);
     std::size_t length = 0;
     const auto added = [&length](int written) {
@@ -248,7 +244,7 @@ const char *content_reason(std::string_view text, std::string_view seen, const P
 // A read that stopped at its limit is longer than any copy of the text, so
 // it is never right, never empty, and differs in content within what it
 // holds.
-const char *judged(std::string_view text, std::string_view seen, LineEnds line_ends)
+const char *judged(std::string_view text, std::string_view seen, bool whole, LineEnds line_ends)
 {
     if (seen == text)
         return nullptr;
@@ -257,7 +253,7 @@ const char *judged(std::string_view text, std::string_view seen, LineEnds line_e
     const Place place = first_difference(text, seen);
     if (place.in_text == text.size() && place.in_copy == seen.size())
         return line_ends_reason(seen, line_ends);
-    return content_reason(text, seen, place, line_ends);
+    return content_reason(text, seen, whole, place, line_ends);
 }
 
 } // namespace
@@ -275,6 +271,7 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
     const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
     return sizeof "\xef\xbb\xbf" - 1 + lf_length + lines + 2;
 }
+
 const char *file_difference(const char *name, std::string_view text, LineEnds line_ends)
 {
     // Only a regular file is read; the platform says why another is not,
@@ -286,11 +283,12 @@ const char *file_difference(const char *name, std::string_view text, LineEnds li
 
     Buffer bytes;
     std::string_view seen;
+    const std::size_t limit = read_limit(text, line_ends);
     clear_error();
-    if (!read_start(fd, read_limit(text, line_ends), bytes, seen))
+    if (!read_start(fd, limit, bytes, seen))
         why_not = failure_reason();
     else
-        why_not = judged(text, seen, line_ends);
+        why_not = judged(text, seen, seen.size() < limit, line_ends);
     (void)close(fd);
     return why_not;
 }

@@ -62,13 +62,6 @@ const char usage[] =
 const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
                        "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
 
-static bool begins_with(std::string_view word, std::string_view start)
-{
-    // substr() would bring in the C++ library's exceptions, and with it the
-    // library itself, whose loading costs more than the whole run.
-    return word.size() >= start.size() && std::string_view(word.data(), start.size()) == start;
-}
-
 static bool asks_for_help(std::string_view word)
 {
 #ifdef _WIN32
@@ -178,13 +171,13 @@ Request requested(int argc, char **argv)
     const char *stray_word = nullptr;
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view word = argv[i];
-        const char *const line_ends = argv[i] + sizeof "--line-ends=" - 1;
         Folder folder;
         Request::Action action = Request::Action::data;
         Mode mode = Mode::write;
         if (begins_with(word, "--line-ends=")) {
-            if (!took_line_ends(line_ends, request.settings))
-                return refused("--line-ends takes lf or crlf, not '%s'", line_ends);
+            const char *const value = argv[i] + sizeof "--line-ends=" - 1;
+            if (!took_line_ends(value, request.settings))
+                return refused("--line-ends takes lf or crlf, not '%s'", value);
         } else if (word == "--line-ends") {
             return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
         } else if (const int taken = folder_words(argc, argv, i, folder)) {

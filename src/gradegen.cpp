@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <random>
 #include <string_view>
 
@@ -99,7 +98,7 @@ static void finish_test_file()
         // Listed as checksum tools list them: "NAME: OK".
         if (const char *reason =
                 file_difference(in, std::string_view(text, text_length), settings.line_ends)) {
-            missing_files += failure_was_missing_file() ? 1 : 0;
+            missing_files += errno == ENOENT ? 1 : 0;
             report_file(reason);
         } else
             std::printf("%s: OK\n", in);
@@ -194,14 +193,16 @@ void open_test_file(const char *pattern, std::int32_t k)
 
 void print_number(std::int32_t value, const char *after)
 {
-    // Written in place, each byte once: the text has room for the longest
-    // case, and on a text that is full to_chars ends at its end.
+    // Written in place: the text has room for the longest case, and on a
+    // text that is full to_chars ends at its end.
     char *const end = text + sizeof text;
     char *next = std::to_chars(text + text_length, end, value).ptr;
-    for (const char *c = after; *c != '\0' && next < end; ++c) {
-        if (*c == '\n' && settings.line_ends == LineEnds::crlf && next + 1 < end)
-            *next++ = '\r';
-        *next++ = *c;
+    const std::string_view line_end = line_end_bytes(settings.line_ends);
+    for (const char *c = after; *c != '\0'; ++c) {
+        const std::string_view bytes = *c == '\n' ? line_end : std::string_view(c, 1);
+        if (bytes.size() > static_cast<std::size_t>(end - next))
+            break;
+        next = std::copy(bytes.begin(), bytes.end(), next);
     }
     text_length = static_cast<std::size_t>(next - text);
 }

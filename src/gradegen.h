@@ -39,6 +39,14 @@ struct Settings {
 #endif
 };
 
+// Whether `text` begins with `start`. substr() would bring in the C++
+// library's exceptions, and with it the library itself, whose loading costs
+// more than a whole run.
+inline bool begins_with(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
+}
+
 // The bytes that end a line, and the name by which messages call them.
 std::string_view line_end_bytes(LineEnds line_ends);
 const char *line_ends_name(LineEnds line_ends);

@@ -41,11 +41,8 @@ struct FileIdentity {
 int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not);
 
 // Opens the file `name` for --check, as opened_data_file does but to read,
-// and never creating it.
+// and never creating it. Where no file is at the name, errno is ENOENT.
 int opened_for_reading(const char *name, const char *&why_not);
-
-// Whether the opening that just failed found no file at the name.
-bool failure_was_missing_file();
 
 // What --check adds when none of the ten files is in the folder: why a copy
 // may have lost them all, and a copy that keeps them.

@@ -88,11 +88,6 @@ int opened_for_reading(const char *name, const char *&why_not)
     return opened_regular_file(name, O_RDONLY, status, why_not);
 }
 
-bool failure_was_missing_file()
-{
-    return errno == ENOENT;
-}
-
 const char missing_files_hint[] =
     "none of the ten files is here; cp DIR/* and zip * leave out names that "
     "begin with a full stop: copy a whole folder with cp -a DIR/. DEST/";

@@ -114,8 +114,8 @@ bool entered_folder(char **argv, int word, std::size_t start)
     return chdir(argv[word] + start) == 0;
 }
 
-// Keeps Windows' reason for the call that just failed, for failure_reason()
-// and failure_was_missing_file().
+// Keeps Windows' reason for the call that just failed, for failure_reason(),
+// and in errno the C runtime's kind of it, ENOENT for a missing file.
 static void keep_last_error()
 {
     _doserrno = GetLastError();
@@ -174,11 +174,6 @@ int opened_for_reading(const char *name, const char *&why_not)
     BY_HANDLE_FILE_INFORMATION information{};
     return opened_regular_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                OPEN_EXISTING, _O_RDONLY, information, why_not);
-}
-
-bool failure_was_missing_file()
-{
-    return errno == ENOENT;
 }
 
 // Windows' own copies keep names that begin with a full stop; tools from
