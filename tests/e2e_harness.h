@@ -123,11 +123,18 @@ inline Files folder_contents(const fs::path &folder)
     return files;
 }
 
+// Temporary folders are named after the test process that made them,
+// gradegen-test-PID-XXXXXX, so that the folders of a test that its timeout
+// killed are found and removed by the next test to start.
+inline const char *const temp_folder_prefix = "gradegen-test-";
+
 class TempFolder {
   public:
     TempFolder()
     {
-        std::string pattern = (fs::temp_directory_path() / "gradegen-test-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() /
+                               (temp_folder_prefix + std::to_string(getpid()) + "-XXXXXX"))
+                                  .string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder");
         path_ = pattern;
@@ -149,9 +156,50 @@ class TempFolder {
     fs::path path_;
 };
 
-// Replaces the forked child with `command`; it never returns.
+// Removes a tree whatever the modes that a test gave its folders.
+inline void remove_tree(const fs::path &path)
+{
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error))) {
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+        std::vector<fs::path> entries;
+        for (const auto &entry : fs::directory_iterator(path, error))
+            entries.push_back(entry.path());
+        for (const fs::path &entry : entries)
+            remove_tree(entry);
+    }
+    fs::remove(path, error);
+}
+
+// Removes the temporary folders of test processes that ended without
+// removing them, as one that its timeout killed. A file system that such a
+// test mounted went with it (see QuotaMount).
+inline void remove_folders_of_ended_tests()
+{
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(fs::temp_directory_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(temp_folder_prefix, 0) != 0)
+            continue;
+        const pid_t owner = std::atoi(name.c_str() + std::strlen(temp_folder_prefix));
+        const bool owner_lives = kill(owner, 0) == 0 || errno == EPERM;
+        struct stat status {};
+        if (owner > 0 && !owner_lives && lstat(entry.path().c_str(), &status) == 0 &&
+            status.st_uid == geteuid())
+            remove_tree(entry.path());
+    }
+}
+
+// Replaces the forked child with `command`; it never returns. Every
+// program runs in one locale whatever the caller's, which a fresh machine
+// leaves unset: Wine hands gradegen.exe the command line's bytes decoded by
+// the locale's character set. A command that starts with /usr/bin/env may
+// set another.
 [[noreturn]] inline void exec_command(std::vector<std::string> command)
 {
+    (void)unsetenv("LANG");
+    (void)unsetenv("LANGUAGE");
+    (void)setenv("LC_ALL", "C.UTF-8", 1);
     std::vector<char *> argv;
     argv.reserve(command.size() + 1);
     for (auto &word : command)

@@ -32,5 +32,6 @@ int main(int argc, char **argv)
         (void)std::fprintf(stderr, "e2e_test: --program=PATH is required\n");
         return 2;
     }
+    remove_folders_of_ended_tests();
     return RUN_ALL_TESTS();
 }

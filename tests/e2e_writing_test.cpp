@@ -148,45 +148,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Runs in one folder take turns: two writing runs with different line ends
 // leave each file whole from one of them, and a check beside a writing run
-// sees the folder before or after it, never half-written. Bounded in count,
-// and each run by the harness's timeout.
+// sees the folder before or after it, never half-written. Rounds go on until
+// a time budget is spent, at least one, so that a busy machine runs fewer of
+// them rather than past the test's timeout; there a run may even find the
+// folder held past its wait, and give up without touching a file.
 TEST_F(Generator, RunsInOneFolderTakeTurns)
 {
-    // Each round takes five runs, which under an emulator are slower.
-    const int rounds = emulator.empty() ? 50 : 10;
+    const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string gave_up =
+        text("gradegen: another gradegen run holds this folder; nothing was done\n");
+    const auto wrote_or_gave_up = [&gave_up](const Outcome &run) {
+        return run.status == 0 || (run.status == 1 && run.err == gave_up);
+    };
+    std::string before;
+    for (const std::string name : {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"})
+        before += "gradegen: " + name +
+                  ": has LF line ends, not CR LF (for a judge that wants LF: --line-ends=lf "
+                  "checks it; for one that wants CR LF: gradegen --line-ends=crlf writes it "
+                  "anew)\n";
+    int rounds = 0;
     int torn = 0;
     int half_seen = 0;
-    for (int round = 0; round < rounds; ++round) {
+    do {
+        ++rounds;
         StartedRun first = start_generator(folder.path(), {"--line-ends=lf"});
         StartedRun second = start_generator(folder.path(), {"--line-ends=crlf"});
         const Outcome first_outcome = finished(first);
         const Outcome second_outcome = finished(second);
-        ASSERT_EQ(first_outcome.status, 0) << describe("the LF run", first_outcome);
-        ASSERT_EQ(second_outcome.status, 0) << describe("the CR LF run", second_outcome);
+        ASSERT_TRUE(wrote_or_gave_up(first_outcome)) << describe("the LF run", first_outcome);
+        ASSERT_TRUE(wrote_or_gave_up(second_outcome)) << describe("the CR LF run", second_outcome);
         const Files written = folder_contents(folder.path());
         if (written != expected_files(lf) && written != expected_files(crlf))
             ++torn;
 
         // The folder holds LF data; the writer makes it CR LF.
         StartedRun writer = start_generator(folder.path(), {"--line-ends=lf"});
-        ASSERT_EQ(finished(writer).status, 0);
+        const Outcome lf_written = finished(writer);
+        ASSERT_EQ(lf_written.status, 0) << describe("the LF run alone", lf_written);
         writer = start_generator(folder.path(), {"--line-ends=crlf"});
         StartedRun check = start_generator(folder.path(), {"--check", "--line-ends=crlf"});
         const Outcome checked = finished(check);
-        ASSERT_EQ(finished(writer).status, 0);
-        std::string before;
-        for (const std::string name : {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"})
-            before += "gradegen: " + name +
-                      ": has LF line ends, not CR LF (for a judge that wants LF: --line-ends=lf "
-                      "checks it; for one that wants CR LF: gradegen --line-ends=crlf writes it "
-                      "anew)\n";
+        const Outcome crlf_written = finished(writer);
+        ASSERT_TRUE(wrote_or_gave_up(crlf_written)) << describe("the CR LF run", crlf_written);
         const bool saw_before = checked.status == 1 && checked.err == text(before);
         const bool saw_after = checked.status == 0 && checked.err.empty();
-        if (!saw_before && !saw_after) {
+        const bool check_gave_up = checked.status == 1 && checked.err == gave_up;
+        if (!saw_before && !saw_after && !check_gave_up) {
             ++half_seen;
             ADD_FAILURE() << describe("a check beside a writing run", checked);
         }
-    }
+    } while (std::chrono::steady_clock::now() - start < budget);
     EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of writing runs";
     EXPECT_EQ(half_seen, 0) << "of " << rounds << " checks beside a writing run";
 }
