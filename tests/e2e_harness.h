@@ -181,7 +181,8 @@ inline void remove_folders_of_ended_tests()
         const std::string name = entry.path().filename().string();
         if (name.rfind(temp_folder_prefix, 0) != 0)
             continue;
-        const pid_t owner = std::atoi(name.c_str() + std::strlen(temp_folder_prefix));
+        const auto owner = static_cast<pid_t>(
+            std::strtol(name.c_str() + std::strlen(temp_folder_prefix), nullptr, 10));
         const bool owner_lives = kill(owner, 0) == 0 || errno == EPERM;
         struct stat status {};
         if (owner > 0 && !owner_lives && lstat(entry.path().c_str(), &status) == 0 &&
