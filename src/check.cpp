@@ -18,9 +18,9 @@
 
 namespace {
 
-// Room for every text that still has to be judged whole: the longest text
-// with each of its line ends two bytes, and five bytes more (see read_limit).
-using Buffer = char[2 * text_capacity + 5];
+// Room for the longest read (see read_limit): the longest text, which
+// text_capacity counts with each line end two bytes, and five bytes more.
+using Buffer = char[text_capacity + 5];
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
 // `bytes`. On failure errno holds the reason.
@@ -133,6 +133,18 @@ bool looks_like_utf16(std::string_view text)
     return (nul[1] && nul[3] && !nul[0] && !nul[2]) || (nul[0] && nul[2] && !nul[1] && !nul[3]);
 }
 
+// Whether the two bytes after a UTF-16 byte-order mark are a letter of ASCII
+// in UTF-16, little-endian (FF FE) or big-endian (FE FF): the mark then
+// begins UTF-16 text, rather than stand before text of one byte a letter.
+bool utf16_follows(std::string_view copy, bool little_endian)
+{
+    if (copy.size() < 4)
+        return false;
+    const char low = little_endian ? copy[2] : copy[3];
+    const char high = little_endian ? copy[3] : copy[2];
+    return low != '\0' && high == '\0';
+}
+
 // What the copy holds where it first differs from the text, in the words of
 // the damage that copies through editors and other tools suffer, and how
 // many bytes that damage takes: where the copy would be right without them,
@@ -150,9 +162,13 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
     if (p == 0 && begins_with(copy, "\xef\xbb\xbf"))
         return {"a UTF-8 byte-order mark (EF BB BF)", 3};
     if (p == 0 && begins_with(copy, "\xff\xfe"))
-        return {"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0};
+        return utf16_follows(copy, true)
+                   ? Damage{"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0}
+                   : Damage{"a UTF-16 byte-order mark (FF FE)", 2};
     if (p == 0 && begins_with(copy, "\xfe\xff"))
-        return {"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0};
+        return utf16_follows(copy, false)
+                   ? Damage{"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0}
+                   : Damage{"a UTF-16 byte-order mark (FE FF)", 2};
     if (p >= copy.size())
         return {"the end of the file", 0};
     const std::size_t line_end = line_end_at(copy, p);
@@ -182,23 +198,18 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
 // of the other kind, both ways back: the option that checks such data for a
 // judge that wants them, and the run that writes the data anew for one that
 // wants the line ends asked for.
-const char *option_value(LineEnds line_ends)
-{
-    return line_ends == LineEnds::lf ? "lf" : "crlf";
-}
-
 const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
 {
     const char *const seen_ends = line_ends_in(seen);
-    const LineEnds other = line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
+    const LineEnds other = other_line_ends(line_ends);
     const int length = std::snprintf(reason, sizeof reason, "has %s line ends, not %s", seen_ends,
                                      line_ends_name(line_ends));
     if (length > 0 && std::strcmp(seen_ends, line_ends_name(other)) == 0)
         (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
                             " (for a judge that wants %s: --line-ends=%s checks it; for one that "
                             "wants %s: gradegen --line-ends=%s writes it anew)",
-                            seen_ends, option_value(other), line_ends_name(line_ends),
-                            option_value(line_ends));
+                            seen_ends, line_ends_option_value(other), line_ends_name(line_ends),
+                            line_ends_option_value(line_ends));
     return reason;
 }
 
@@ -272,23 +283,23 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
     return sizeof "\xef\xbb\xbf" - 1 + lf_length + lines + 2;
 }
 
-const char *file_difference(const char *name, std::string_view text, LineEnds line_ends)
+Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends)
 {
     // Only a regular file is read; the platform says why another is not,
     // in the words that writing uses.
-    const char *why_not = nullptr;
-    const int fd = opened_for_reading(name, why_not);
-    if (fd < 0)
-        return why_not;
+    const OpenedFile file = opened_for_reading(name);
+    if (file.fd < 0)
+        return {file.why_not, file.nothing_there};
 
     Buffer bytes;
     std::string_view seen;
     const std::size_t limit = read_limit(text, line_ends);
+    Verdict verdict;
     clear_error();
-    if (!read_start(fd, limit, bytes, seen))
-        why_not = failure_reason();
+    if (!read_start(file.fd, limit, bytes, seen))
+        verdict.reason = failure_reason();
     else
-        why_not = judged(text, seen, seen.size() < limit, line_ends);
-    (void)close(fd);
-    return why_not;
+        verdict.reason = judged(text, seen, seen.size() < limit, line_ends);
+    (void)close(file.fd);
+    return verdict;
 }

@@ -1,15 +1,21 @@
 // gradegen --check: the judgement of one file of the folder.
 #pragma once
 
-#include "gradegen.h"
+#include "vocabulary.h"
 
 #include <cstddef>
 #include <string_view>
 
-// Why the file `name` does not hold exactly `text`, the bytes that gradegen
-// writes with `line_ends`; null when it does. The reason stays valid until
-// the next call.
-const char *file_difference(const char *name, std::string_view text, LineEnds line_ends);
+// A file's verdict: why it does not hold exactly the text, or null where it
+// does; and whether nothing at all stands at its name.
+struct Verdict {
+    const char *reason = nullptr;
+    bool nothing_there = false;
+};
+
+// The verdict on the file `name` against `text`, the bytes that gradegen
+// writes with `line_ends`. The reason stays valid until the next call.
+Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends);
 
 // How many bytes of a file are read to judge it against `text`: no more
 // than a copy with each line end made two bytes and a UTF-8 byte-order mark,

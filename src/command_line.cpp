@@ -2,28 +2,29 @@
 // texts, and the refusals.
 #include "command_line.h"
 
+#include "platform.h"
 #include "report.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #ifdef _WIN32
 #define HELP_WORDS "-h | --help | -? | /?"
 #define HELP_OPTIONS "  -h, --help, -?, /?\n                  show this help and write no file\n"
-#define DEFAULT_LINE_ENDS "CR LF"
 #define OPTION_LOOKS "-x, --word or /word"
 #define MORE "More in README.md, which comes with gradegen.exe.\n"
 #else
 #define HELP_WORDS "-h | --help"
 #define HELP_OPTIONS "  -h, --help      show this help and write no file\n"
-#define DEFAULT_LINE_ENDS "LF"
 #define OPTION_LOOKS "-x or --word"
 #define MORE "Manual: man gradegen, or man -l FILE on the gradegen.1 of a build or tarball.\n"
 #endif
 
-const char usage[] =
+// A format: the default line ends, and the seconds that a run waits.
+static const char usage[] =
     "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...\n"
     "   or: gradegen " HELP_WORDS " | --version\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
@@ -38,7 +39,7 @@ const char usage[] =
     "                  on standard error for each other one\n"
     "      --line-ends=lf|crlf\n"
     "                  end the lines of the input files with LF or with CR LF,\n"
-    "                  in writing and in checking (default: " DEFAULT_LINE_ENDS ");\n"
+    "                  in writing and in checking (default: %s);\n"
     "                  of several, the last one counts\n"
     "  -C DIR, -CDIR, --directory=DIR\n"
     "                  write or check in DIR instead of the current folder; each\n"
@@ -52,7 +53,7 @@ const char usage[] =
     "or an option with a bad value, is refused wherever it stands, also beside\n"
     "--help, and nothing is written; only the first such word is reported.\n"
     "A run holds its folder while it writes or checks: a second run there waits\n"
-    "for it, up to 10 seconds, and then gives up without writing. Where the file\n"
+    "for it, up to %d seconds, and then gives up without writing. Where the file\n"
     "system has no locks, runs go on without waiting.\n"
     "Exit status: 0 when all ten files were written (with --check: are right),\n"
     "1 when at least one was not or another run held the folder, 2 for a refused\n"
@@ -101,32 +102,50 @@ static Request refused(const char *reason, const char *word = nullptr)
     return request;
 }
 
-// How many words argv[i] takes when it names a folder: 1 for -CDIR or
-// --directory=DIR, 2 for -C DIR; 0 when it names none. `folder` then says
-// where the name is.
-static int folder_words(int argc, char **argv, int i, Folder &folder)
+namespace {
+
+// One option or word of the command line, as the options that name a folder
+// and `--` read it: a folder named with -C DIR (two words), -CDIR or
+// --directory=DIR; the `--` that ends the options; or any other word.
+struct Word {
+    enum class Kind { folder, end_of_options, other };
+    Kind kind = Kind::other;
+    Folder folder;
+    // How many words it takes.
+    int length = 1;
+};
+
+} // namespace
+
+static Word word_at(int argc, char **argv, int i)
 {
     const std::string_view word = argv[i];
-    if (word == "-C" && i + 1 < argc) {
-        folder = Folder{i + 1, 0};
-        return 2;
-    }
-    if (begins_with(word, "-C"))
-        folder = Folder{i, 2};
+    Word read;
+    if (word == "--")
+        read.kind = Word::Kind::end_of_options;
+    else if (word == "-C" && i + 1 < argc)
+        read = {Word::Kind::folder, Folder{i + 1, 0}, 2};
+    else if (begins_with(word, "-C"))
+        read = {Word::Kind::folder, Folder{i, 2}, 1};
     else if (begins_with(word, "--directory="))
-        folder = Folder{i, sizeof "--directory=" - 1};
+        read = {Word::Kind::folder, Folder{i, sizeof "--directory=" - 1}, 1};
     else if (word == "--directory")
-        folder = Folder{i, word.size()};
-    else
-        return 0;
-    return 1;
+        read = {Word::Kind::folder, Folder{i, word.size()}, 1};
+    return read;
 }
 
 int next_folder(int argc, char **argv, int i, Folder &folder)
 {
-    for (; i < argc && std::string_view(argv[i]) != "--"; ++i)
-        if (const int taken = folder_words(argc, argv, i, folder))
-            return i + taken;
+    while (i < argc) {
+        const Word word = word_at(argc, argv, i);
+        if (word.kind == Word::Kind::end_of_options)
+            return 0;
+        i += word.length;
+        if (word.kind == Word::Kind::folder) {
+            folder = word.folder;
+            return i;
+        }
+    }
     return 0;
 }
 
@@ -134,13 +153,12 @@ int next_folder(int argc, char **argv, int i, Folder &folder)
 // value.
 static bool took_line_ends(std::string_view value, Settings &settings)
 {
-    if (value == "lf")
-        settings.line_ends = LineEnds::lf;
-    else if (value == "crlf")
-        settings.line_ends = LineEnds::crlf;
-    else
-        return false;
-    return true;
+    for (const LineEnds line_ends : {LineEnds::lf, LineEnds::crlf})
+        if (value == line_ends_option_value(line_ends)) {
+            settings.line_ends = line_ends;
+            return true;
+        }
+    return false;
 }
 
 // What an action word asks for: the usage text, the version, or the data,
@@ -169,21 +187,22 @@ Request requested(int argc, char **argv)
     Request request;
     bool action_known = false;
     const char *stray_word = nullptr;
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    for (int i = 1; i < argc;) {
+        const Word read = word_at(argc, argv, i);
+        if (read.kind == Word::Kind::end_of_options)
+            break;
         const std::string_view word = argv[i];
-        Folder folder;
         Request::Action action = Request::Action::data;
         Mode mode = Mode::write;
-        if (begins_with(word, "--line-ends=")) {
+        if (read.kind == Word::Kind::folder) {
+            if (argv[read.folder.word][read.folder.start] == '\0')
+                return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
+        } else if (begins_with(word, "--line-ends=")) {
             const char *const value = argv[i] + sizeof "--line-ends=" - 1;
             if (!took_line_ends(value, request.settings))
                 return refused("--line-ends takes lf or crlf, not '%s'", value);
         } else if (word == "--line-ends") {
             return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
-        } else if (const int taken = folder_words(argc, argv, i, folder)) {
-            if (argv[folder.word][folder.start] == '\0')
-                return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
-            i += taken - 1;
         } else if (took_action(word, action, mode)) {
             if (!action_known) {
                 request.action = action;
@@ -195,6 +214,7 @@ Request requested(int argc, char **argv)
         } else if (stray_word == nullptr && !is_number(word)) {
             stray_word = argv[i];
         }
+        i += read.length;
     }
     // A checking run that was given a folder's name would check another
     // folder than the one meant.
@@ -203,4 +223,9 @@ Request requested(int argc, char **argv)
         return refused("--check takes no word such as '%s': to check the folder %s, use -C %s",
                        stray_word);
     return request;
+}
+
+void print_usage()
+{
+    (void)std::printf(usage, line_ends_name(platform_line_ends), folder_wait_seconds);
 }

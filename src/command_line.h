@@ -1,7 +1,7 @@
 // What gradegen's command line asks for.
 #pragma once
 
-#include "gradegen.h"
+#include "vocabulary.h"
 
 #include <cstddef>
 
@@ -21,8 +21,8 @@ struct Request {
     Settings settings;
 };
 
-// Reads the command line whole. A word that it refuses is reported on
-// standard error, and no other word is looked at.
+// Reads the command line up to its end or to `--`. It stops at the first
+// word that it refuses, which is reported on standard error.
 Request requested(int argc, char **argv);
 
 // The folders that a command line names, in order, each to be entered from
@@ -31,5 +31,7 @@ Request requested(int argc, char **argv);
 // there are, nothing is kept of them but the command line itself.
 int next_folder(int argc, char **argv, int i, Folder &folder);
 
-extern const char usage[];
+// Prints the usage text on standard output.
+void print_usage();
+
 extern const char version[];

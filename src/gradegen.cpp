@@ -18,8 +18,8 @@
 #include <random>
 #include <string_view>
 
-std::int32_t A[15];
-std::int32_t B[15];
+std::int32_t A[most_values + 1];
+std::int32_t B[most_values + 1];
 char in[sizeof ".10.out"];
 
 // The C++ standard fixes this engine's sequence, unlike rand()'s, so the data
@@ -48,18 +48,8 @@ struct WrittenFile {
     FileIdentity identity;
     char name[sizeof in];
 };
-static WrittenFile written[10];
+static WrittenFile written[test_file_count];
 static std::size_t written_count = 0;
-
-std::string_view line_end_bytes(LineEnds line_ends)
-{
-    return line_ends == LineEnds::crlf ? std::string_view("\r\n") : std::string_view("\n");
-}
-
-const char *line_ends_name(LineEnds line_ends)
-{
-    return line_ends == LineEnds::crlf ? "CR LF" : "LF";
-}
 
 static void report_file(const char *reason)
 {
@@ -96,10 +86,11 @@ static void finish_test_file()
         return;
     if (settings.mode == Mode::check) {
         // Listed as checksum tools list them: "NAME: OK".
-        if (const char *reason =
-                file_difference(in, std::string_view(text, text_length), settings.line_ends)) {
-            missing_files += errno == ENOENT ? 1 : 0;
-            report_file(reason);
+        const Verdict verdict =
+            file_difference(in, std::string_view(text, text_length), settings.line_ends);
+        if (verdict.reason != nullptr) {
+            missing_files += verdict.nothing_there ? 1 : 0;
+            report_file(verdict.reason);
         } else
             std::printf("%s: OK\n", in);
         return;
@@ -132,15 +123,15 @@ static const char *written_as(const FileIdentity &identity)
 // Points standard output at the current test file, emptied; reports why not.
 static void start_writing()
 {
-    FileIdentity identity;
-    const char *why_not = nullptr;
-    const int fd = opened_data_file(in, identity, why_not);
+    const OpenedFile file = opened_data_file(in);
+    const int fd = file.fd;
+    const char *why_not = file.why_not;
     if (fd < 0) {
         report_file(why_not);
         return;
     }
     static char same_file[sizeof "is the same file as .10.out"];
-    if (const char *earlier = written_as(identity)) {
+    if (const char *earlier = written_as(file.identity)) {
         (void)std::snprintf(same_file, sizeof same_file, "is the same file as %s", earlier);
         why_not = same_file;
     } else {
@@ -155,7 +146,7 @@ static void start_writing()
         report_file(why_not);
         return;
     }
-    written[written_count].identity = identity;
+    written[written_count].identity = file.identity;
     std::memcpy(written[written_count].name, in, sizeof in);
     ++written_count;
     file_is_open = true;
@@ -229,9 +220,9 @@ void write_case(std::int32_t n)
 // Standard output's own failure, which a full or closed console gives.
 static void check_standard_output()
 {
-    errno = 0;
+    clear_error();
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        report("standard output", errno != 0 ? std::strerror(errno) : "write error");
+        report("standard output", write_failure());
         exit_status = 1;
     }
 }
@@ -259,8 +250,11 @@ int main(int argc, char **argv)
     case Request::Action::refused:
         return 2;
     case Request::Action::usage:
+        print_usage();
+        check_standard_output();
+        return exit_status;
     case Request::Action::version:
-        (void)std::fputs(request.action == Request::Action::usage ? usage : version, stdout);
+        (void)std::fputs(version, stdout);
         check_standard_output();
         return exit_status;
     case Request::Action::data:
@@ -269,12 +263,14 @@ int main(int argc, char **argv)
     if (!entered(argc, argv))
         return 2;
     settings = request.settings;
-    if (!held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared)) {
+    // Where the file system has no locks, the run goes on unheld.
+    if (held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared) ==
+        FolderHold::held_by_another) {
         report(nullptr, "another gradegen run holds this folder; nothing was done");
         return 1;
     }
     let_file_size_limit_fail_writes();
-    for (std::int32_t k = 6; k <= 10; ++k) {
+    for (std::int32_t k = first_test; k <= last_test; ++k) {
         open_test_file(".%d.in", k);
         const std::int32_t n = 2;
         write_case(n);
@@ -282,8 +278,11 @@ int main(int argc, char **argv)
     }
     // The end of the process would close the last file without a check.
     finish_test_file();
-    if (settings.mode == Mode::check && missing_files == 10)
-        report(nullptr, missing_files_hint);
+    if (settings.mode == Mode::check && missing_files == test_file_count)
+        report(nullptr,
+               "none of the ten files is here; cp DIR/* and zip * leave out names that begin "
+               "with a full stop: copy a whole folder with %s",
+               whole_folder_copy);
     // The list of checked files may fail to reach the console, too.
     if (settings.mode == Mode::check)
         check_standard_output();

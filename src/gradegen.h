@@ -1,55 +1,25 @@
-// Shared by the driver and writer (gradegen.cpp), the reference answer
-// (answer.cpp), the command line (command_line.cpp) and the check of a
-// folder (check.cpp).
+// The case of the current test and the steps that write its files, shared
+// by the driver and writer (gradegen.cpp) and the reference answer
+// (answer.cpp).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <type_traits>
+#include "vocabulary.h"
 
-// The problem's numbers are 32-bit, and print_number holds room for the
-// longest of them.
-static_assert(std::is_same<std::int32_t, int>::value, "int must be 32 bits wide");
+#include <cstdint>
 
 // The rows of the current case, at positions 1 to n; position 0 is never used.
-extern std::int32_t A[15];
-extern std::int32_t B[15];
+extern std::int32_t A[most_values + 1];
+extern std::int32_t B[most_values + 1];
+
+// The tests whose files a run writes or checks: an input file and an
+// expected-output file each.
+constexpr std::int32_t first_test = 6;
+constexpr std::int32_t last_test = 10;
+constexpr int test_file_count = 2 * (last_test - first_test + 1);
 
 // The name of the current test file, whether it is being written or
 // checked, sized for the longest name.
 extern char in[sizeof ".10.out"];
-
-// What the run does with the text of each test file: write it into the
-// file, or compare the file with it.
-enum class Mode { write, check };
-
-// How the lines of the input files end, in writing and in checking.
-enum class LineEnds { lf, crlf };
-
-// How the data are written or checked. main takes them from the command
-// line once, before any file is touched.
-struct Settings {
-    Mode mode = Mode::write;
-    // The platform's own: what its text files have.
-#ifdef _WIN32
-    LineEnds line_ends = LineEnds::crlf;
-#else
-    LineEnds line_ends = LineEnds::lf;
-#endif
-};
-
-// Whether `text` begins with `start`. substr() would bring in the C++
-// library's exceptions, and with it the library itself, whose loading costs
-// more than a whole run.
-inline bool begins_with(std::string_view text, std::string_view start)
-{
-    return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
-}
-
-// The bytes that end a line, and the name by which messages call them.
-std::string_view line_end_bytes(LineEnds line_ends);
-const char *line_ends_name(LineEnds line_ends);
 
 // Starts the file named by `pattern` with the test number k, after
 // finishing the one before. When writing, standard output is pointed at it,
@@ -70,8 +40,3 @@ std::int32_t reference_answer(std::int32_t n);
 
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
-
-// The most bytes that one test file holds: a case has at most 14 values a
-// row, each at most 11 characters and a separator or a line end of up to
-// two bytes.
-constexpr std::size_t text_capacity = 2 * 14 * 13 + 16;

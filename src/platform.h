@@ -34,19 +34,30 @@ struct FileIdentity {
     std::uint64_t index = 0;
 };
 
+// A file that the program opened, or why it could not be.
+struct OpenedFile {
+    // The descriptor, or -1.
+    int fd = -1;
+    // Why it was not opened, in the platform's words; null where it was.
+    const char *why_not = nullptr;
+    // Whether nothing at all stands at the name.
+    bool nothing_there = false;
+    FileIdentity identity;
+};
+
 // Opens the data file `name` for writing without emptying it: created if
 // absent, and only when it is a regular file. Nothing it opens can make the
-// run wait or become its terminal. Returns the descriptor with the file's
-// identity, or -1 with the reason in `why_not`.
-int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not);
+// run wait or become its terminal.
+OpenedFile opened_data_file(const char *name);
 
 // Opens the file `name` for --check, as opened_data_file does but to read,
-// and never creating it. Where no file is at the name, errno is ENOENT.
-int opened_for_reading(const char *name, const char *&why_not);
+// and never creating it.
+OpenedFile opened_for_reading(const char *name);
 
-// What --check adds when none of the ten files is in the folder: why a copy
-// may have lost them all, and a copy that keeps them.
-extern const char missing_files_hint[];
+// The command that copies a whole folder, names that begin with a full stop
+// among them, for the hint that --check gives where none of the ten files is
+// in the folder.
+extern const char whole_folder_copy[];
 
 // Empties a data file that opened_data_file opened; false with the reason
 // for failure_reason().
@@ -59,11 +70,14 @@ enum class Hold { shared, exclusive };
 // The longest that a run waits for another run to let go of its folder.
 constexpr int folder_wait_seconds = 10;
 
+// Whether a run holds its folder: held; held by another, still after
+// folder_wait_seconds; or not held, as it cannot be where the file system
+// has no locks.
+enum class FolderHold { held, held_by_another, not_held };
+
 // Holds the working folder for the rest of the run, waiting up to
-// folder_wait_seconds while another run holds it. False only when that run
-// still holds it then; a folder whose file system has no locks is not held,
-// and the run goes on.
-bool held_folder(Hold hold);
+// folder_wait_seconds while another run holds it.
+FolderHold held_folder(Hold hold);
 
 // Lets a write past a file size limit fail as a write, rather than end the
 // run.

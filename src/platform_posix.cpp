@@ -45,81 +45,81 @@ static const char *not_a_regular_file(const struct stat &status)
 }
 
 // Opens `name` with `flags` only where it is a regular file. What the name
-// leads to is judged before it is opened, so that a device is never opened
-// at all; and again after, should the name have changed in between. A FIFO
-// then fails the opening rather than make the run wait for a writer or a
-// reader, and a terminal is never adopted as the controlling one.
-static int opened_regular_file(const char *name, int flags, struct stat &status,
-                               const char *&why_not)
+// leads to is judged before it is opened, so that a device or a FIFO found
+// there is not opened; and again after, as the name may have been changed in
+// between: what was opened then is closed unread and unwritten. O_NONBLOCK
+// keeps a FIFO opened so from making the run wait for a writer or a reader,
+// and O_NOCTTY a terminal from becoming the run's own.
+static OpenedFile opened_regular_file(const char *name, int flags)
 {
-    if (stat(name, &status) == 0 && (why_not = not_a_regular_file(status)) != nullptr)
-        return -1;
+    OpenedFile file;
+    struct stat status {};
+    if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
+        return file;
     clear_error();
     const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        why_not = failure_reason();
-        return -1;
+        const int error = errno;
+        file.why_not = failure_reason();
+        // A link that leads nowhere stands at its name.
+        file.nothing_there = error == ENOENT && lstat(name, &status) != 0 && errno == ENOENT;
+        return file;
     }
     clear_error();
     if (fstat(fd, &status) != 0)
-        why_not = failure_reason();
+        file.why_not = failure_reason();
     else
-        why_not = not_a_regular_file(status);
-    if (why_not != nullptr) {
+        file.why_not = not_a_regular_file(status);
+    if (file.why_not != nullptr) {
         (void)close(fd);
-        return -1;
+        return file;
     }
-    return fd;
+    file.fd = fd;
+    file.identity = {static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
+    return file;
 }
 
-int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+OpenedFile opened_data_file(const char *name)
 {
-    struct stat status {};
-    const int fd = opened_regular_file(name, O_WRONLY | O_CREAT, status, why_not);
-    if (fd >= 0)
-        identity = {static_cast<std::uint64_t>(status.st_dev),
-                    static_cast<std::uint64_t>(status.st_ino)};
-    return fd;
+    return opened_regular_file(name, O_WRONLY | O_CREAT);
 }
 
-int opened_for_reading(const char *name, const char *&why_not)
+OpenedFile opened_for_reading(const char *name)
 {
-    struct stat status {};
-    return opened_regular_file(name, O_RDONLY, status, why_not);
+    return opened_regular_file(name, O_RDONLY);
 }
 
-const char missing_files_hint[] =
-    "none of the ten files is here; cp DIR/* and zip * leave out names that "
-    "begin with a full stop: copy a whole folder with cp -a DIR/. DEST/";
+const char whole_folder_copy[] = "cp -a DIR/. DEST/";
 
 bool emptied(int fd)
 {
     return ftruncate(fd, 0) == 0;
 }
 
-bool held_folder(Hold hold)
+FolderHold held_folder(Hold hold)
 {
     // A lock on the folder itself adds no file to it. The descriptor stays
     // open, above the standard three that the writer re-points, until the
     // run ends.
     const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
-        return true;
+        return FolderHold::not_held;
     const int folder = fcntl(opened, F_DUPFD_CLOEXEC, 3);
     (void)close(opened);
     if (folder < 0)
-        return true;
+        return FolderHold::not_held;
     const int operation = (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const timespec pause = {0, 10'000'000};
     for (int tries = 0; tries < folder_wait_seconds * 100; ++tries) {
         if (flock(folder, operation) == 0)
-            return true;
-        // Some network file systems have no locks: the run goes on unheld.
+            return FolderHold::held;
+        // Some network file systems have no locks.
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return true;
+            return FolderHold::not_held;
         (void)nanosleep(&pause, nullptr);
     }
-    return flock(folder, operation) == 0;
+    return flock(folder, operation) == 0 ? FolderHold::held : FolderHold::held_by_another;
 }
 
 void let_file_size_limit_fail_writes()

@@ -115,7 +115,7 @@ bool entered_folder(char **argv, int word, std::size_t start)
 }
 
 // Keeps Windows' reason for the call that just failed, for failure_reason(),
-// and in errno the C runtime's kind of it, ENOENT for a missing file.
+// and in errno the C runtime's kind of it.
 static void keep_last_error()
 {
     _doserrno = GetLastError();
@@ -126,61 +126,56 @@ static void keep_last_error()
 // Opens `name` as a descriptor only where it is a file on a disk, with
 // Windows' own reason where it cannot: a folder at the name fails the
 // opening as Windows says it (access denied), whether to write or to read.
-static int opened_regular_file(const char *name, DWORD access, DWORD sharing, DWORD disposition,
-                               int mode, BY_HANDLE_FILE_INFORMATION &information,
-                               const char *&why_not)
+static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD sharing,
+                                      DWORD disposition, int mode)
 {
+    OpenedFile opened;
     clear_error();
     const HANDLE file =
         CreateFileA(name, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         keep_last_error();
-        why_not = failure_reason();
-        return -1;
+        opened.nothing_there = _doserrno == ERROR_FILE_NOT_FOUND;
+        opened.why_not = failure_reason();
+        return opened;
     }
-    why_not = nullptr;
+    BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        why_not = "Not a regular file";
+        opened.why_not = "Not a regular file";
     } else if (GetFileInformationByHandle(file, &information) == 0) {
         keep_last_error();
-        why_not = failure_reason();
+        opened.why_not = failure_reason();
     }
     // Binary mode, so that every byte is as written and read.
-    const int fd = why_not == nullptr
-                       ? _open_osfhandle(reinterpret_cast<intptr_t>(file), mode | _O_BINARY)
-                       : -1;
-    if (fd < 0) {
-        if (why_not == nullptr)
-            why_not = failure_reason();
+    if (opened.why_not == nullptr)
+        opened.fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), mode | _O_BINARY);
+    if (opened.fd < 0) {
+        if (opened.why_not == nullptr)
+            opened.why_not = failure_reason();
         (void)CloseHandle(file);
+        return opened;
     }
-    return fd;
+    opened.identity = {information.dwVolumeSerialNumber,
+                       (std::uint64_t{information.nFileIndexHigh} << 32U) |
+                           information.nFileIndexLow};
+    return opened;
 }
 
-int opened_data_file(const char *name, FileIdentity &identity, const char *&why_not)
+OpenedFile opened_data_file(const char *name)
 {
     // Others may read the file while it is written, but not write it.
-    BY_HANDLE_FILE_INFORMATION information{};
-    const int fd = opened_regular_file(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY,
-                                       information, why_not);
-    if (fd >= 0)
-        identity = {information.dwVolumeSerialNumber,
-                    (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
-    return fd;
+    return opened_regular_file(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY);
 }
 
-int opened_for_reading(const char *name, const char *&why_not)
+OpenedFile opened_for_reading(const char *name)
 {
-    BY_HANDLE_FILE_INFORMATION information{};
     return opened_regular_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               OPEN_EXISTING, _O_RDONLY, information, why_not);
+                               OPEN_EXISTING, _O_RDONLY);
 }
 
 // Windows' own copies keep names that begin with a full stop; tools from
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.
-const char missing_files_hint[] =
-    "none of the ten files is here; cp DIR/* and zip * leave out names that "
-    "begin with a full stop: copy a whole folder with robocopy DIR DEST";
+const char whole_folder_copy[] = "robocopy DIR DEST";
 
 bool emptied(int fd)
 {
@@ -197,12 +192,12 @@ bool emptied(int fd)
 // A mutex holds no file in the folder and goes with the last run that has
 // it, even one that was killed. Checks take it as writers do: they are
 // short, and Windows has no shared form of it.
-bool held_folder(Hold /*hold*/)
+FolderHold held_folder(Hold /*hold*/)
 {
     wchar_t path[32768];
     const DWORD length = GetFullPathNameW(L".", static_cast<DWORD>(std::size(path)), path, nullptr);
     if (length == 0 || length >= std::size(path))
-        return true;
+        return FolderHold::not_held;
     std::uint64_t hash = 14695981039346656037ULL;
     for (DWORD i = 0; i < length; ++i)
         hash = (hash ^ std::towlower(path[i])) * 1099511628211ULL;
@@ -211,10 +206,11 @@ bool held_folder(Hold /*hold*/)
                    static_cast<unsigned long long>(hash));
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (mutex == nullptr)
-        return true;
+        return FolderHold::not_held;
     // The mutex is let go when the process ends.
     const DWORD waited = WaitForSingleObject(mutex, folder_wait_seconds * 1000);
-    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED ? FolderHold::held
+                                                               : FolderHold::held_by_another;
 }
 
 // Windows has no file size limit.

@@ -1,13 +1,20 @@
 // An oracle for gradegen --check, written apart from check.cpp and kept
 // plain rather than quick: given the bytes that a file should hold, a copy
 // of them and check's verdict on the copy, it says whether the verdict is
-// true. Used by the seeded property test and by the fuzz target.
+// true. It judges by what holds of the bytes, as README states the rules:
+// the place named is where the copy first differs, the damage named is the
+// one that stands there, "without it the file is right" is said exactly
+// when taking the named bytes away leaves the right text, and the line-ends
+// reason exactly when only the line ends differ. Used by the seeded property
+// test and by the fuzz target.
 #pragma once
 
 #include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace oracle {
 
@@ -79,61 +86,95 @@ inline std::size_t read_limit(const std::string &expected)
     return 3 + lf.size() + lines + 2;
 }
 
-// Whether a copy's first four bytes are two ASCII letters in UTF-16, little-
-// or big-endian.
-inline bool utf16_without_mark(const std::string &copy)
-{
-    if (copy.size() < 4)
-        return false;
-    const std::string zeros = {copy[0] == 0 ? '0' : 'x', copy[1] == 0 ? '0' : 'x',
-                               copy[2] == 0 ? '0' : 'x', copy[3] == 0 ? '0' : 'x'};
-    return zeros == "x0x0" || zeros == "0x0x";
-}
-
-struct Damage {
-    std::string words;
-    std::size_t length; // the bytes that could be taken away; 0 for none
+// The facts about the bytes at the place where a copy first differs from
+// the right text: byte p of the copy, byte q of the text.
+struct Facts {
+    bool at_start;
+    bool at_copy_end;
+    bool end_wanted;       // the text ends at q
+    bool line_end_wanted;  // the text has a line end at q
+    bool answer_file;      // the text is one line without a line end
+    std::size_t line_end;  // the length of an LF or CR LF at p, or 0
+    bool lone_cr;          // a CR at p that begins no CR LF
+    bool copy_has_lf;      // the copy holds an LF anywhere
+    bool read_whole;       // the check reads the copy to its end
+    std::string mark;      // the byte-order mark that the copy begins with
+    bool utf16_after_mark; // the unit after the mark is a letter of ASCII
+    bool utf16_unmarked;   // the first four bytes are two ASCII letters in UTF-16
+    int byte;              // the byte at p, or -1 at the copy's end
 };
 
-// What the copy holds at byte p, where it first differs from `expected` at
-// byte q: the damage that editors and tools do, by name.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the copy's place, then the text's.
-inline Damage damage_at(const std::string &copy, std::size_t p, const std::string &expected,
-                        std::size_t q)
+inline Facts facts_at(const std::string &copy, std::size_t p, const std::string &expected,
+                      std::size_t q)
 {
-    if (p == 0 && copy.rfind("\xef\xbb\xbf", 0) == 0)
-        return {"a UTF-8 byte-order mark (EF BB BF)", 3};
-    if (p == 0 && copy.rfind("\xff\xfe", 0) == 0)
-        return {"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0};
-    if (p == 0 && copy.rfind("\xfe\xff", 0) == 0)
-        return {"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0};
-    if (p >= copy.size())
-        return {"the end of the file", 0};
-    const bool crlf = copy.compare(p, 2, "\r\n") == 0;
-    const bool lf = copy[p] == '\n';
-    const bool lone_cr = copy[p] == '\r' && !crlf;
-    const std::size_t end_length = crlf ? 2 : 1;
-    const bool answer = expected.find('\n') == std::string::npos;
-    const bool end_wanted = q == expected.size();
-    if ((lf || crlf || lone_cr) && end_wanted && answer)
-        return {lone_cr ? "a CR line end (an answer file ends with its last digit)"
-                        : "a line end (an answer file ends with its last digit)",
-                end_length};
-    const bool line_end_wanted = !end_wanted && at(expected, q) == "a line end";
-    if (lone_cr && (end_wanted || line_end_wanted)) {
-        const bool read_whole = copy.size() < read_limit(expected);
-        return {read_whole && copy.find('\n') == std::string::npos
-                    ? "a CR line end: the lines end in a CR alone"
-                    : "a CR line end",
-                1};
-    }
-    if (lf || crlf)
-        return {"a line end", end_length};
-    if (copy[p] == '\x1a')
-        return {"a Ctrl-Z end-of-file mark (0x1a)", 1};
-    if (copy[p] == '\0' && utf16_without_mark(copy))
-        return {"byte 0x00: the file is UTF-16 text without a byte-order mark", 0};
-    return {at(copy, p), 1};
+    Facts facts{};
+    facts.at_start = p == 0;
+    facts.at_copy_end = p >= copy.size();
+    facts.end_wanted = q == expected.size();
+    facts.line_end_wanted =
+        q < expected.size() && (expected[q] == '\n' || expected.compare(q, 2, "\r\n") == 0);
+    facts.answer_file = expected.find('\n') == std::string::npos;
+    facts.line_end = copy.compare(p, 2, "\r\n") == 0 ? 2 : p < copy.size() && copy[p] == '\n';
+    facts.lone_cr = p < copy.size() && copy[p] == '\r' && facts.line_end == 0;
+    facts.copy_has_lf = copy.find('\n') != std::string::npos;
+    facts.byte = p < copy.size() ? static_cast<unsigned char>(copy[p]) : -1;
+    facts.read_whole = copy.size() < read_limit(expected);
+    for (const char *mark : {"\xef\xbb\xbf", "\xff\xfe", "\xfe\xff"})
+        if (copy.rfind(mark, 0) == 0)
+            facts.mark = mark;
+    // In UTF-16 an ASCII letter is its byte beside a NUL: after it where the
+    // mark is FF FE (little-endian), before it where it is FE FF.
+    const auto letter = [&copy](std::size_t at, bool little_endian) {
+        return copy.size() >= at + 2 && (copy[at + (little_endian ? 0 : 1)] != '\0') &&
+               copy[at + (little_endian ? 1 : 0)] == '\0';
+    };
+    facts.utf16_after_mark = facts.mark.size() == 2 && letter(2, facts.mark == "\xff\xfe");
+    facts.utf16_unmarked =
+        (letter(0, true) && letter(2, true)) || (letter(0, false) && letter(2, false));
+    return facts;
+}
+
+// The damage that editors and tools do, each by the words that name it, and
+// when it stands at the place: the verdict names the one that stands there,
+// and where none does, it describes the byte. `named` is how many bytes of
+// the copy the damage takes, which the copy may be right without; 0 where
+// taking bytes away could not help.
+struct Damage {
+    std::string words;
+    std::size_t named;
+};
+
+inline std::vector<Damage> damage_standing(const Facts &f)
+{
+    std::vector<Damage> found;
+    const bool answer_end = f.answer_file && f.end_wanted;
+    if (f.at_start && f.mark == "\xef\xbb\xbf")
+        found.push_back({"a UTF-8 byte-order mark (EF BB BF)", 3});
+    for (const auto &[bytes, shown] : {std::pair<std::string, std::string>{"\xff\xfe", "FF FE"},
+                                       std::pair<std::string, std::string>{"\xfe\xff", "FE FF"}})
+        if (f.at_start && f.mark == bytes)
+            found.push_back(
+                f.utf16_after_mark
+                    ? Damage{"a UTF-16 byte-order mark (" + shown + "): the file is UTF-16 text", 0}
+                    : Damage{"a UTF-16 byte-order mark (" + shown + ")", 2});
+    if (f.at_copy_end)
+        found.push_back({"the end of the file", 0});
+    if (answer_end && f.line_end > 0)
+        found.push_back({"a line end (an answer file ends with its last digit)", f.line_end});
+    if (answer_end && f.lone_cr)
+        found.push_back({"a CR line end (an answer file ends with its last digit)", 1});
+    if (!answer_end && f.lone_cr && (f.end_wanted || f.line_end_wanted))
+        found.push_back({f.read_whole && !f.copy_has_lf
+                             ? "a CR line end: the lines end in a CR alone"
+                             : "a CR line end",
+                         1});
+    if (!answer_end && f.line_end > 0)
+        found.push_back({"a line end", f.line_end});
+    if (f.byte == '\x1a')
+        found.push_back({"a Ctrl-Z end-of-file mark (0x1a)", 1});
+    if (f.byte == '\0' && f.utf16_unmarked)
+        found.push_back({"byte 0x00: the file is UTF-16 text without a byte-order mark", 0});
+    return found;
 }
 
 // The byte at which line `line`, column `column` of a text stands, or npos
@@ -199,13 +240,19 @@ inline std::string disagreement(const std::string &expected, const std::string &
     if (at(copy, in_copy) == at(expected, in_expected) &&
         (at(copy, in_copy) == "a line end" || copy[in_copy] == expected[in_expected]))
         return "the copy does not differ at that place";
-    const Damage found = damage_at(copy, in_copy, expected, in_expected);
+    const std::vector<Damage> standing =
+        damage_standing(facts_at(copy, in_copy, expected, in_expected));
+    if (standing.size() > 1)
+        return "the oracle finds two kinds of damage at one place: " + standing[0].words +
+               ", and " + standing[1].words;
+    const Damage found = standing.empty() ? Damage{at(copy, in_copy), 1} : standing[0];
     if (part[3] != at(expected, in_expected) || part[4] != found.words)
         return "the place is described untruly: expected " + at(expected, in_expected) +
                ", found " + found.words;
+    // Said exactly when taking the named bytes away leaves the right text.
     const bool right_without =
-        found.length > 0 &&
-        copy.substr(0, in_copy) + copy.substr(in_copy + found.length) == expected;
+        found.named > 0 && in_copy + found.named <= copy.size() &&
+        copy.substr(0, in_copy) + copy.substr(in_copy + found.named) == expected;
     if (part[5].matched != right_without)
         return right_without
                    ? "without the damage the copy is right, and the verdict does not say so"

@@ -55,7 +55,7 @@ class Damage {
     void edit(std::string &text)
     {
         const std::size_t p = below(text.size() + 1);
-        switch (below(13)) {
+        switch (below(14)) {
         case 0:
             text.insert(p, 1, any_byte());
             break;
@@ -103,6 +103,9 @@ class Damage {
         case 11: // a Ctrl-Z end-of-file mark, as old DOS tools add it
             text += '\x1a';
             break;
+        case 12: // a UTF-16 byte-order mark before text that stays in one byte a letter
+            text.insert(0, below(2) == 0 ? "\xff\xfe" : "\xfe\xff");
+            break;
         default: // the whole copy in UTF-16, either way round, with a mark or not
             text = in_utf16(text, below(2) == 0, below(2) == 0);
             break;
@@ -149,7 +152,7 @@ TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
             for (int i = 0; i < copies_per_text && wrong < 10; ++i) {
                 const std::string copy = i == 0 ? expected : damage.of(expected);
                 std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
-                const char *verdict = file_difference(file.c_str(), expected, line_ends);
+                const char *verdict = file_difference(file.c_str(), expected, line_ends).reason;
                 const std::string said = verdict == nullptr ? "OK" : verdict;
                 const std::string why = oracle::disagreement(expected, ends, copy, verdict);
                 if (why.empty())

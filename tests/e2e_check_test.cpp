@@ -38,7 +38,7 @@ struct CheckCase {
     const char *name;
     std::map<std::string, FileChange> changes;
     // The report's lines, from Linux's gradegen and, where they differ,
-    // from gradegen.exe.
+    // from gradegen.exe (see on_windows).
     std::string expected_err;
     std::optional<std::string> windows_err = std::nullopt;
     bool read_only_folder = false;
@@ -48,21 +48,48 @@ struct CheckCase {
     std::string data_line_end = {};
     rlim_t file_size_limit = RLIM_INFINITY;
     Console console = Console::ordinary;
+
+    // A row's settings beyond its name, changes and report, each by name.
+    CheckCase on_windows(std::string err) const
+    {
+        CheckCase row = *this;
+        row.windows_err = std::move(err);
+        return row;
+    }
+    CheckCase in_read_only_folder() const
+    {
+        CheckCase row = *this;
+        row.read_only_folder = true;
+        return row;
+    }
+    CheckCase with_options(std::vector<std::string> words, std::string line_end) const
+    {
+        CheckCase row = *this;
+        row.options = std::move(words);
+        row.data_line_end = std::move(line_end);
+        return row;
+    }
+    CheckCase under_file_size_limit(rlim_t limit) const
+    {
+        CheckCase row = *this;
+        row.file_size_limit = limit;
+        return row;
+    }
+    CheckCase with_console(Console kind) const
+    {
+        CheckCase row = *this;
+        row.console = kind;
+        return row;
+    }
 };
 
 // A row whose folder holds the data with `data_line_end`, checked with
 // `options`.
 CheckCase checked_with(const char *name, std::string data_line_end,
-                       std::vector<std::string> options, std::string expected_err,
-                       std::optional<std::string> windows_err = std::nullopt)
+                       std::vector<std::string> options, std::string expected_err)
 {
-    return {name,
-            {},
-            std::move(expected_err),
-            std::move(windows_err),
-            false,
-            std::move(options),
-            std::move(data_line_end)};
+    return CheckCase{name, {}, std::move(expected_err)}.with_options(std::move(options),
+                                                                     std::move(data_line_end));
 }
 
 void PrintTo(const CheckCase &c, std::ostream *out)
@@ -210,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     Check, CheckedFolder,
     testing::Values(
         CheckCase{"AllRight", {}, ""},
-        CheckCase{"AllRightInReadOnlyFolder", {}, "", std::nullopt, true},
+        CheckCase{"AllRightInReadOnlyFolder", {}, ""}.in_read_only_folder(),
         CheckCase{"EmptyFolder",
                   {{".6.in", {Change::missing}},
                    {".6.out", {Change::missing}},
@@ -312,22 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A file size limit stops no check, which writes no file.
         CheckCase{"UnderFileSizeLimit",
                   {{".9.out", {Change::missing}}},
-                  "gradegen: .9.out: No such file or directory\n",
-                  std::nullopt,
-                  false,
-                  {},
-                  {},
-                  0},
+                  "gradegen: .9.out: No such file or directory\n"}
+            .under_file_size_limit(0),
         // With standard input closed, the first file opened is descriptor 0.
-        CheckCase{"AllRightWithInputClosed",
-                  {},
-                  "",
-                  std::nullopt,
-                  false,
-                  {},
-                  {},
-                  RLIM_INFINITY,
-                  Console::closed_input},
+        CheckCase{"AllRightWithInputClosed", {}, ""}.with_console(Console::closed_input),
         // A file whose read fails is reported, never found right.
         CheckCase{"FailingRead",
                   {{".8.in", {Change::failing_read}}},
@@ -349,6 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "mark (FF FE): the file is UTF-16 text\n"
                   "gradegen: .6.out: line 1, column 1: expected '5', found a UTF-16 byte-order "
                   "mark (FF FE): the file is UTF-16 text\n"},
+        // A UTF-16 mark before text of one byte a letter is a mark, no more.
+        CheckCase{"Utf16MarkBeforeRightText",
+                  {{".6.out",
+                    {Change::bytes, "\xff\xfe"
+                                    "500"}}},
+                  "gradegen: .6.out: line 1, column 1: expected '5', found a UTF-16 byte-order "
+                  "mark (FF FE)" RIGHT_WITHOUT "\n"},
         CheckCase{"Utf16BigEndianWithoutMark",
                   {{".7.in", {Change::utf16_be}}},
                   "gradegen: .7.in: line 1, column 1: expected '2', found byte 0x00: the file "
@@ -362,19 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"CrLineEndsCheckedForLf",
                   {{".9.in", {Change::cr_line_ends}}},
                   "gradegen: .9.in: line 1, column 2: expected a line end, found a CR line end: "
-                  "the lines end in a CR alone\n",
-                  std::nullopt,
-                  false,
-                  {"--line-ends=lf"},
-                  lf},
+                  "the lines end in a CR alone\n"}
+            .with_options({"--line-ends=lf"}, lf),
         CheckCase{"CrLineEndsCheckedForCrLf",
                   {{".9.in", {Change::cr_line_ends}}},
                   "gradegen: .9.in: line 1, column 2: expected a line end, found a CR line end: "
-                  "the lines end in a CR alone\n",
-                  std::nullopt,
-                  false,
-                  {"--line-ends=crlf"},
-                  crlf},
+                  "the lines end in a CR alone\n"}
+            .with_options({"--line-ends=crlf"}, crlf),
         CheckCase{"CtrlZEndMark",
                   {{".9.in", {Change::text, "2\n1 1\n100 100\n\x1a"}}},
                   "gradegen: .9.in: line 4, column 1: expected the end of the file, found a "

@@ -27,6 +27,25 @@ struct ArgumentCase {
     std::string message = {};
     // What gradegen.exe says, where that differs.
     std::optional<std::string> windows_message = std::nullopt;
+
+    ArgumentCase on_windows(Answer windows) const
+    {
+        ArgumentCase row = *this;
+        row.windows_answer = windows;
+        return row;
+    }
+    ArgumentCase with_console(Console kind) const
+    {
+        ArgumentCase row = *this;
+        row.console = kind;
+        return row;
+    }
+    ArgumentCase reporting(std::string word) const
+    {
+        ArgumentCase row = *this;
+        row.message = std::move(word);
+        return row;
+    }
 };
 
 ArgumentCase refused(const char *name, std::vector<std::string> arguments, std::string message,
@@ -116,18 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ArgumentCase{"Help", {"--help"}, Answer::help},
         ArgumentCase{"ShortHelp", {"-h"}, Answer::help},
-        ArgumentCase{"WindowsHelp", {"/?"}, Answer::data, Console::ordinary, Answer::help},
-        ArgumentCase{
-            "WindowsDashHelp", {"-?"}, Answer::unknown_option, Console::ordinary, Answer::help},
+        ArgumentCase{"WindowsHelp", {"/?"}, Answer::data}.on_windows(Answer::help),
+        ArgumentCase{"WindowsDashHelp", {"-?"}, Answer::unknown_option}.on_windows(Answer::help),
         ArgumentCase{"Version", {"--version"}, Answer::version},
         ArgumentCase{"HelpAfterOtherArguments", {"7", "x", "--help"}, Answer::help},
         ArgumentCase{"FirstOptionWins", {"--version", "--help"}, Answer::version},
-        ArgumentCase{
-            "HelpIntoFullOutput", {"--help"}, Answer::output_failure, Console::full_output},
-        ArgumentCase{"VersionIntoClosedOutput",
-                     {"--version"},
-                     Answer::output_failure,
-                     Console::closed_output},
+        ArgumentCase{"HelpIntoFullOutput", {"--help"}, Answer::output_failure}.with_console(
+            Console::full_output),
+        ArgumentCase{"VersionIntoClosedOutput", {"--version"}, Answer::output_failure}.with_console(
+            Console::closed_output),
         // A mistyped option must not write the folder that it meant to check.
         ArgumentCase{"MistypedCheck", {"--chek"}, Answer::unknown_option},
         ArgumentCase{"ShortenedVersion", {"--vers"}, Answer::unknown_option},
@@ -136,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"OptionWithValue", {"--help=x"}, Answer::unknown_option},
         ArgumentCase{"UnknownAfterKnownOption", {"--version", "--hlep"}, Answer::unknown_option},
         ArgumentCase{"UnknownAfterIgnoredWords", {"7", "x", "-help"}, Answer::unknown_option},
-        ArgumentCase{
-            "WindowsStyleOption", {"/h"}, Answer::data, Console::ordinary, Answer::unknown_option},
+        ArgumentCase{"WindowsStyleOption", {"/h"}, Answer::data}.on_windows(Answer::unknown_option),
         ArgumentCase{
             "NumbersNamesAndDashAreIgnored", {"7", "-5", "x", ".11.in", "-"}, Answer::data},
         // Only whole numbers pass for numbers.
@@ -153,12 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Of two refused words, the first is reported, and only it.
         refused("TwoBadWords", {"--line-ends=cr", "--chek"},
                 "gradegen: --line-ends takes lf or crlf, not 'cr'"),
-        ArgumentCase{"TwoUnknownOptions",
-                     {"--chek", "--line-ends=cr"},
-                     Answer::unknown_option,
-                     Console::ordinary,
-                     std::nullopt,
-                     "--chek"},
+        ArgumentCase{"TwoUnknownOptions", {"--chek", "--line-ends=cr"}, Answer::unknown_option}
+            .reporting("--chek"),
         // A word echoed in a message cannot drive the terminal.
         refused("ControlBytesInWord", {"--line-ends=\x1b[7m\x7f"},
                 "gradegen: --line-ends takes lf or crlf, not '\\x1b[7m\\x7f'"),
@@ -202,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "gradegen: --directory takes a folder, as in -C DIR or --directory=DIR"),
         // Nothing is read from or written to the console, so the program
         // must not mistake a file that lands on descriptor 0 or 1 for it.
-        ArgumentCase{"InputClosed", {}, Answer::data, Console::closed_input},
-        ArgumentCase{"OutputClosed", {}, Answer::data, Console::closed_output},
-        ArgumentCase{"InputAndOutputClosed", {}, Answer::data, Console::closed_both}),
+        ArgumentCase{"InputClosed", {}, Answer::data}.with_console(Console::closed_input),
+        ArgumentCase{"OutputClosed", {}, Answer::data}.with_console(Console::closed_output),
+        ArgumentCase{"InputAndOutputClosed", {}, Answer::data}.with_console(Console::closed_both)),
     [](const testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
 
 enum class Fault { folder, full_disk, quota_at_close, held_open };

@@ -15,6 +15,13 @@ struct FolderCase {
     std::optional<std::string> windows_err = std::nullopt;
     // The line ends of the data, where not the platform's.
     std::string line_end = {};
+
+    FolderCase with_line_end(std::string bytes) const
+    {
+        FolderCase row = *this;
+        row.line_end = std::move(bytes);
+        return row;
+    }
 };
 
 void PrintTo(const FolderCase &c, std::ostream *out)
@@ -92,8 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "sub"},
         FolderCase{"Absolute", {"--directory={here}/sub"}, "sub"},
         FolderCase{"EachFromTheOneBefore", {"-C", "sub", "7", "--directory=inner"}, "sub/inner"},
-        FolderCase{
-            "WithLineEnds", {"-C", "sub", "--line-ends=crlf"}, "sub", "", std::nullopt, crlf},
+        FolderCase{"WithLineEnds", {"-C", "sub", "--line-ends=crlf"}, "sub"}.with_line_end(crlf),
+        // A folder joined to its option takes that one word: the next is
+        // read on its own.
+        FolderCase{"WordAfterJoinedFolder", {"-Csub", "--line-ends=crlf"}, "sub"}.with_line_end(
+            crlf),
+        FolderCase{"WordAfterFolderWithEquals", {"--directory=sub", "--line-ends=crlf"}, "sub"}
+            .with_line_end(crlf),
         FolderCase{"Missing",
                    {"-C", "missing"},
                    "",

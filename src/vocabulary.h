@@ -1,0 +1,78 @@
+// What the command line, the check of a file and the driver share: what a
+// run does and with which line ends, the line ends' bytes and words, and the
+// size of the data. It depends on no other unit of the program.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// What the run does with the text of each test file: write it into the
+// file, or compare the file with it.
+enum class Mode { write, check };
+
+// How the lines of the input files end, in writing and in checking.
+enum class LineEnds { lf, crlf };
+
+// The platform's own line ends: what its text files have.
+#ifdef _WIN32
+constexpr LineEnds platform_line_ends = LineEnds::crlf;
+#else
+constexpr LineEnds platform_line_ends = LineEnds::lf;
+#endif
+
+// How the data are written or checked. main takes them from the command
+// line once, before any file is touched.
+struct Settings {
+    Mode mode = Mode::write;
+    LineEnds line_ends = platform_line_ends;
+};
+
+// Each kind of line end, in the order of LineEnds: its bytes, the name by
+// which messages call it, and the value by which --line-ends asks for it.
+struct LineEndsWords {
+    std::string_view bytes;
+    const char *name;
+    const char *option_value;
+};
+constexpr LineEndsWords line_ends_words[] = {{"\n", "LF", "lf"}, {"\r\n", "CR LF", "crlf"}};
+
+constexpr const LineEndsWords &words_of(LineEnds line_ends)
+{
+    return line_ends_words[static_cast<int>(line_ends)];
+}
+
+constexpr std::string_view line_end_bytes(LineEnds line_ends)
+{
+    return words_of(line_ends).bytes;
+}
+
+constexpr const char *line_ends_name(LineEnds line_ends)
+{
+    return words_of(line_ends).name;
+}
+
+constexpr const char *line_ends_option_value(LineEnds line_ends)
+{
+    return words_of(line_ends).option_value;
+}
+
+constexpr LineEnds other_line_ends(LineEnds line_ends)
+{
+    return line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
+}
+
+// Whether `text` begins with `start`. substr() would bring in the C++
+// library's exceptions, and with it the library itself, whose loading costs
+// more than a whole run.
+inline bool begins_with(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
+}
+
+// The most values that a row of a case holds.
+constexpr std::size_t most_values = 14;
+
+// The most bytes that one test file holds: the count's line, and two rows of
+// the most values, each value at most 11 characters ("-2147483648") and
+// each followed by a space or a line end of up to two bytes.
+constexpr std::size_t text_capacity = 2 + 2 + 2 * most_values * (11 + 2);
