@@ -250,6 +250,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {".10.in", {Change::missing}},
                    {".10.out", {Change::missing}}},
                   all_missing()},
+        // Something stands at the last name: not all ten are missing.
+        CheckCase{"FolderAfterNineMissing",
+                  {{".6.in", {Change::missing}},
+                   {".6.out", {Change::missing}},
+                   {".7.in", {Change::missing}},
+                   {".7.out", {Change::missing}},
+                   {".8.in", {Change::missing}},
+                   {".8.out", {Change::missing}},
+                   {".9.in", {Change::missing}},
+                   {".9.out", {Change::missing}},
+                   {".10.in", {Change::missing}},
+                   {".10.out", {Change::folder}}},
+                  "gradegen: .6.in: No such file or directory\n"
+                  "gradegen: .6.out: No such file or directory\n"
+                  "gradegen: .7.in: No such file or directory\n"
+                  "gradegen: .7.out: No such file or directory\n"
+                  "gradegen: .8.in: No such file or directory\n"
+                  "gradegen: .8.out: No such file or directory\n"
+                  "gradegen: .9.in: No such file or directory\n"
+                  "gradegen: .9.out: No such file or directory\n"
+                  "gradegen: .10.in: No such file or directory\n"
+                  "gradegen: .10.out: Is a directory\n"},
         CheckCase{"MissingFile",
                   {{".8.out", {Change::missing}}},
                   "gradegen: .8.out: No such file or directory\n"},
