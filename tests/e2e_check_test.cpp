@@ -223,14 +223,31 @@ TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
     EXPECT_EQ(run.out, text(ok_lines));
 }
 
-std::string all_missing()
+// Each of the ten files missing, but where `standing` says what stands at a
+// name instead.
+std::map<std::string, FileChange> missing_but(std::map<std::string, FileChange> standing = {})
+{
+    for (const std::string name : test_files)
+        standing.emplace(name, FileChange{Change::missing});
+    return standing;
+}
+
+// The report of each of the ten files as missing, but `except`.
+std::string each_missing(const std::string &except = "")
 {
     std::string lines;
     for (const std::string name : test_files)
-        lines += "gradegen: " + name + ": No such file or directory\n";
+        if (name != except)
+            lines += "gradegen: " + name + ": No such file or directory\n";
+    return lines;
+}
+
+std::string all_missing()
+{
     // A copy that lost them all lost them for their names, most likely.
-    return lines + "gradegen: none of the ten files is here; cp DIR/* and zip * leave out names "
-                   "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
+    return each_missing() +
+           "gradegen: none of the ten files is here; cp DIR/* and zip * leave out names "
+           "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,40 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CheckCase{"AllRight", {}, ""},
         CheckCase{"AllRightInReadOnlyFolder", {}, ""}.in_read_only_folder(),
-        CheckCase{"EmptyFolder",
-                  {{".6.in", {Change::missing}},
-                   {".6.out", {Change::missing}},
-                   {".7.in", {Change::missing}},
-                   {".7.out", {Change::missing}},
-                   {".8.in", {Change::missing}},
-                   {".8.out", {Change::missing}},
-                   {".9.in", {Change::missing}},
-                   {".9.out", {Change::missing}},
-                   {".10.in", {Change::missing}},
-                   {".10.out", {Change::missing}}},
-                  all_missing()},
+        CheckCase{"EmptyFolder", missing_but(), all_missing()},
         // Something stands at the last name: not all ten are missing.
-        CheckCase{"FolderAfterNineMissing",
-                  {{".6.in", {Change::missing}},
-                   {".6.out", {Change::missing}},
-                   {".7.in", {Change::missing}},
-                   {".7.out", {Change::missing}},
-                   {".8.in", {Change::missing}},
-                   {".8.out", {Change::missing}},
-                   {".9.in", {Change::missing}},
-                   {".9.out", {Change::missing}},
-                   {".10.in", {Change::missing}},
-                   {".10.out", {Change::folder}}},
-                  "gradegen: .6.in: No such file or directory\n"
-                  "gradegen: .6.out: No such file or directory\n"
-                  "gradegen: .7.in: No such file or directory\n"
-                  "gradegen: .7.out: No such file or directory\n"
-                  "gradegen: .8.in: No such file or directory\n"
-                  "gradegen: .8.out: No such file or directory\n"
-                  "gradegen: .9.in: No such file or directory\n"
-                  "gradegen: .9.out: No such file or directory\n"
-                  "gradegen: .10.in: No such file or directory\n"
-                  "gradegen: .10.out: Is a directory\n"},
+        CheckCase{"FolderAfterNineMissing", missing_but({{".10.out", {Change::folder}}}),
+                  each_missing(".10.out") + "gradegen: .10.out: Is a directory\n"},
         CheckCase{"MissingFile",
                   {{".8.out", {Change::missing}}},
                   "gradegen: .8.out: No such file or directory\n"},
