@@ -58,9 +58,11 @@ static void report_file(const char *reason)
 }
 
 // Some C runtimes flag a failed write without a reason.
+static const char write_error[] = "write error";
+
 static const char *write_failure()
 {
-    return errno != 0 ? failure_reason() : "write error";
+    return errno != 0 ? failure_reason() : write_error;
 }
 
 // The whole text in one write, as a file of this size takes it; a short
@@ -220,9 +222,10 @@ void write_case(std::int32_t n)
 // Standard output's own failure, which a full or closed console gives.
 static void check_standard_output()
 {
-    clear_error();
+    // In the C runtime's words: the stream is the runtime's.
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        report("standard output", write_failure());
+        report("standard output", errno != 0 ? std::strerror(errno) : write_error);
         exit_status = 1;
     }
 }
