@@ -195,9 +195,10 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
 }
 
 // Where only the line ends differ: which they are, and, where they are all
-// of the other kind, both ways back: the option that checks such data for a
+// of the other kind, both ways back: the run that checks such data for a
 // judge that wants them, and the run that writes the data anew for one that
-// wants the line ends asked for.
+// wants the line ends asked for. Each command holds "%s" where the run's
+// folder options belong.
 const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
 {
     const char *const seen_ends = line_ends_in(seen);
@@ -206,8 +207,9 @@ const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
                                      line_ends_name(line_ends));
     if (length > 0 && std::strcmp(seen_ends, line_ends_name(other)) == 0)
         (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
-                            " (for a judge that wants %s: --line-ends=%s checks it; for one that "
-                            "wants %s: gradegen --line-ends=%s writes it anew)",
+                            " (for a judge that wants %s: gradegen --check%%s --line-ends=%s "
+                            "checks it; for one that wants %s: gradegen%%s --line-ends=%s writes "
+                            "it anew)",
                             seen_ends, line_ends_option_value(other), line_ends_name(line_ends),
                             line_ends_option_value(line_ends));
     return reason;

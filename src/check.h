@@ -14,7 +14,9 @@ struct Verdict {
 };
 
 // The verdict on the file `name` against `text`, the bytes that gradegen
-// writes with `line_ends`. The reason stays valid until the next call.
+// writes with `line_ends`. The reason stays valid until the next call. A
+// reason that gives a command to run holds "%s" where the run's options
+// that name its folder belong, for report() to fill in.
 Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends);
 
 // How many bytes of a file are read to judge it against `text`: no more

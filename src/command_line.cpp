@@ -39,8 +39,8 @@ static const char usage[] =
     "                  on standard error for each other one\n"
     "      --line-ends=lf|crlf\n"
     "                  end the lines of the input files with LF or with CR LF,\n"
-    "                  in writing and in checking (default: %s);\n"
-    "                  of several, the last one counts\n"
+    "                  in writing and in checking (default: %s); the value\n"
+    "                  in either case; of several, the last one counts\n"
     "  -C DIR, -CDIR, --directory=DIR\n"
     "                  write or check in DIR instead of the current folder; each\n"
     "                  one is entered from the one before, as with make -C\n" HELP_OPTIONS
@@ -48,7 +48,7 @@ static const char usage[] =
     "      --          end the options: the words after it are ignored\n"
     "\n"
     "Of --check, --help and --version, the first one given counts. Numbers are\n"
-    "ignored, and so are other words except with --check, which refuses them.\n"
+    "ignored; any other word is refused, as it may have been meant for -C.\n"
     "A word that looks like an option (" OPTION_LOOKS ") and is none of these,\n"
     "or an option with a bad value, is refused wherever it stands, also beside\n"
     "--help, and nothing is written; only the first such word is reported.\n"
@@ -149,15 +149,20 @@ int next_folder(int argc, char **argv, int i, Folder &folder)
     return 0;
 }
 
-// Takes the value of --line-ends=VALUE into the settings; false for a bad
-// value.
-static bool took_line_ends(std::string_view value, Settings &settings)
+// The line ends that a value of --line-ends names, in either case, as
+// Windows users type them; false for a bad value.
+static bool line_ends_named(std::string_view value, LineEnds &named)
 {
-    for (const LineEnds line_ends : {LineEnds::lf, LineEnds::crlf})
-        if (value == line_ends_option_value(line_ends)) {
-            settings.line_ends = line_ends;
+    for (const LineEnds line_ends : {LineEnds::lf, LineEnds::crlf}) {
+        const std::string_view option_value = line_ends_option_value(line_ends);
+        if (value.size() == option_value.size() &&
+            std::equal(value.begin(), value.end(), option_value.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            named = line_ends;
             return true;
         }
+    }
     return false;
 }
 
@@ -182,6 +187,32 @@ static const char folder_wanted[] = "%s takes a folder, as in -C DIR or --direct
 static const char unknown_option[] =
     "unknown option '%s'\nTry 'gradegen --help' for more information.";
 
+// A word that is no option and no number, which a user most likely meant as
+// the folder to write or check: refused, with the option that names it.
+static Request refused_word(const char *word, Mode mode)
+{
+    const bool check = mode == Mode::check;
+    if (*word == '\0')
+        return refused(check ? "--check takes no empty word: to check a folder, name it with -C DIR"
+                             : "gradegen takes no empty word: to write into a folder, name it with "
+                               "-C DIR");
+    if (std::string_view(word) == "-")
+        return refused(check ? "--check takes no word '-': it reads no standard input; to check "
+                               "a folder named -, use -C -"
+                             : "gradegen takes no word '-': it reads no standard input; to write "
+                               "into a folder named -, use -C -");
+    if (word_kept_a_quote(word))
+        return refused(check ? "--check takes no word such as '%s': a backslash before a closing "
+                               "quote keeps the quote in the word; drop that backslash"
+                             : "gradegen takes no word such as '%s': a backslash before a closing "
+                               "quote keeps the quote in the word; drop that backslash",
+                       word);
+    return refused(check ? "--check takes no word such as '%s': to check the folder %s, use -C %q"
+                         : "gradegen takes no word such as '%s': to write into the folder %s, "
+                           "use -C %q",
+                   word);
+}
+
 Request requested(int argc, char **argv)
 {
     Request request;
@@ -199,10 +230,17 @@ Request requested(int argc, char **argv)
                 return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
         } else if (begins_with(word, "--line-ends=")) {
             const char *const value = argv[i] + sizeof "--line-ends=" - 1;
-            if (!took_line_ends(value, request.settings))
+            if (!line_ends_named(value, request.settings.line_ends))
                 return refused("--line-ends takes lf or crlf, not '%s'", value);
         } else if (word == "--line-ends") {
-            return refused("--line-ends takes lf or crlf, as in --line-ends=lf");
+            // The value given as a word of its own is shown where it belongs.
+            LineEnds named = LineEnds::lf;
+            if (i + 1 < argc && line_ends_named(argv[i + 1], named))
+                return refused("--line-ends takes its value after '=', as in --line-ends=%s",
+                               argv[i + 1]);
+            return refused("--line-ends takes lf or crlf after '=', as in --line-ends=lf");
+        } else if (begins_with(word, "--check=")) {
+            return refused_word(argv[i] + sizeof "--check=" - 1, Mode::check);
         } else if (took_action(word, action, mode)) {
             if (!action_known) {
                 request.action = action;
@@ -216,12 +254,10 @@ Request requested(int argc, char **argv)
         }
         i += read.length;
     }
-    // A checking run that was given a folder's name would check another
+    // A run that was given a folder's name would write or check another
     // folder than the one meant.
-    if (request.action == Request::Action::data && request.settings.mode == Mode::check &&
-        stray_word != nullptr)
-        return refused("--check takes no word such as '%s': to check the folder %s, use -C %s",
-                       stray_word);
+    if (request.action == Request::Action::data && stray_word != nullptr)
+        return refused_word(stray_word, request.settings.mode);
     return request;
 }
 

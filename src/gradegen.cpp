@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string_view>
@@ -51,9 +52,14 @@ struct WrittenFile {
 static WrittenFile written[test_file_count];
 static std::size_t written_count = 0;
 
+// The options that name the run's folder, as a shell takes them, for the
+// commands that messages give: " -C judge", or "" for a run in the current
+// folder. Made in main.
+static const char *folder_options = "";
+
 static void report_file(const char *reason)
 {
-    report(in, reason);
+    report(in, reason, folder_options);
     exit_status = 1;
 }
 
@@ -239,11 +245,49 @@ static bool entered(int argc, char **argv)
         clear_error();
         if (!entered_folder(argv, folder.word, folder.start)) {
             const char *reason = failure_reason();
-            report(word_for_message(argv, folder.word, folder.start), reason);
+            const char *name = word_for_message(argv, folder.word, folder.start);
+            if (word_kept_a_quote(name))
+                report(name,
+                       "%s; a backslash before a closing quote keeps the quote in the name: drop "
+                       "that backslash",
+                       reason);
+            else
+                report(name, reason);
             return false;
         }
     }
     return true;
+}
+
+// Makes folder_options from the folders that the command line names.
+static void note_folder_options(int argc, char **argv)
+{
+    std::size_t length = 0;
+    char *options = nullptr;
+    // Measured first, then written.
+    for (int pass = 0; pass < 2; ++pass) {
+        Folder folder;
+        length = 0;
+        for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
+            const char *quoted = shell_quoted(word_for_message(argv, folder.word, folder.start));
+            const std::size_t size = std::strlen(quoted);
+            if (options != nullptr) {
+                std::memcpy(options + length, " -C ", 4);
+                std::memcpy(options + length + 4, quoted, size);
+            }
+            length += 4 + size;
+        }
+        if (length == 0)
+            return;
+        if (options == nullptr) {
+            // Kept to the end of the run.
+            options = static_cast<char *>(std::malloc(length + 1));
+            if (options == nullptr)
+                return;
+        }
+    }
+    options[length] = '\0';
+    folder_options = options;
 }
 
 int main(int argc, char **argv)
@@ -266,10 +310,19 @@ int main(int argc, char **argv)
     if (!entered(argc, argv))
         return 2;
     settings = request.settings;
+    note_folder_options(argc, argv);
     // Where the file system has no locks, the run goes on unheld.
     if (held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared) ==
         FolderHold::held_by_another) {
-        report(nullptr, "another gradegen run holds this folder; nothing was done");
+        char seconds[16] = {};
+        (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
+        report(nullptr,
+               *folder_options == '\0'
+                   ? "another run or program holds this folder%s; after waiting %s seconds "
+                     "nothing was done: run gradegen again once it has let go"
+                   : "another run or program holds the folder that%s names; after waiting %s "
+                     "seconds nothing was done: run gradegen again once it has let go",
+               folder_options, seconds);
         return 1;
     }
     let_file_size_limit_fail_writes();
@@ -283,9 +336,12 @@ int main(int argc, char **argv)
     finish_test_file();
     if (settings.mode == Mode::check && missing_files == test_file_count)
         report(nullptr,
-               "none of the ten files is here; cp DIR/* and zip * leave out names that begin "
-               "with a full stop: copy a whole folder with %s",
-               whole_folder_copy);
+               *folder_options == '\0'
+                   ? "none of the ten files is here%s; cp DIR/* and zip * leave out names that "
+                     "begin with a full stop: copy a whole folder with %s"
+                   : "none of the ten files is in the folder that%s names; cp DIR/* and zip * "
+                     "leave out names that begin with a full stop: copy a whole folder with %s",
+               folder_options, whole_folder_copy);
     // The list of checked files may fail to reach the console, too.
     if (settings.mode == Mode::check)
         check_standard_output();

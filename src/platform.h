@@ -15,14 +15,27 @@ void clear_error();
 // in the user's language, in the code page that standard error shows.
 const char *failure_reason();
 
-// Whether messages are UTF-8, so that a word that is not valid UTF-8 must
-// be escaped before it reaches a terminal.
-extern const bool messages_are_utf8;
+// What the bytes of a message are, so that a word from outside is shown
+// only as letters that the terminal will show: UTF-8 (the locale's character
+// set on POSIX systems); a code page, where every byte is a letter (Windows);
+// or another character set, of which only ASCII is known. Looked at when a
+// message first needs it.
+enum class Encoding { utf8, code_page, other };
+Encoding message_encoding();
+
+// A word as the platform's shell takes it as one argument, quoted where it
+// would be split, expanded or lost; valid until the next call.
+const char *shell_quoted(const char *word);
 
 // The command-line word argv[word], from its byte `start` on, as messages
 // show it: on Windows taken from the UTF-16 command line, so that letters
 // outside the ANSI code page survive.
 const char *word_for_message(char **argv, int word, std::size_t start);
+
+// Whether a word holds a double quote that the platform's parsing of the
+// command line kept: on Windows, where "C:\some path\" ends the word not at
+// its quote, which the backslash before it escapes, but at the next space.
+bool word_kept_a_quote(const char *word);
 
 // Enters the folder that argv[word] names from its byte `start` on; false
 // with the reason for failure_reason() when it cannot.

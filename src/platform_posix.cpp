@@ -2,6 +2,8 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +23,55 @@ const char *failure_reason()
     return std::strerror(errno);
 }
 
-const bool messages_are_utf8 = true;
+Encoding message_encoding()
+{
+    // The locale's own, without changing the program's: the C library's
+    // functions keep to the C locale.
+    static const Encoding encoding = [] {
+        const locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+        if (locale == nullptr)
+            return Encoding::other;
+        const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+        freelocale(locale);
+        return utf8 ? Encoding::utf8 : Encoding::other;
+    }();
+    return encoding;
+}
+
+const char *shell_quoted(const char *word)
+{
+    // Each byte may become four ('\''), within the two quotes.
+    static char quoted[4 * 4096 + 3];
+    bool plain = *word != '\0';
+    for (const char *c = word; *c != '\0' && plain; ++c)
+        plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                std::strchr("_./:@+,=-", *c) != nullptr;
+    if (plain)
+        return word;
+    std::size_t length = 0;
+    const auto add = [&length](const char *text) {
+        for (; *text != '\0' && length < sizeof quoted - 2; ++text)
+            quoted[length++] = *text;
+    };
+    add("'");
+    for (const char *c = word; *c != '\0'; ++c) {
+        const char letter[] = {*c, '\0'};
+        add(*c == '\'' ? "'\\''" : letter);
+    }
+    add("'");
+    quoted[length] = '\0';
+    return quoted;
+}
 
 const char *word_for_message(char **argv, int word, std::size_t start)
 {
     return argv[word] + start;
+}
+
+// A shell's quotes never stay in a word but where they are meant to.
+bool word_kept_a_quote(const char * /*word*/)
+{
+    return false;
 }
 
 bool entered_folder(char **argv, int word, std::size_t start)

@@ -73,7 +73,34 @@ const char *failure_reason()
 }
 
 // Messages are in a code page, where every byte may be a letter.
-const bool messages_are_utf8 = false;
+Encoding message_encoding()
+{
+    return Encoding::code_page;
+}
+
+// cmd and PowerShell take a word in double quotes whole. Before the closing
+// quote, a backslash would escape it, as the C runtime reads a command line:
+// the backslashes there are doubled.
+const char *shell_quoted(const char *word)
+{
+    static char quoted[2 * 4096 + 3];
+    bool plain = *word != '\0';
+    for (const char *c = word; *c != '\0' && plain; ++c)
+        plain = std::strchr(" \t&|<>^()%!,;=\"'`$@{}", *c) == nullptr;
+    if (plain)
+        return word;
+    std::size_t length = 0;
+    quoted[length++] = '"';
+    for (const char *c = word; *c != '\0' && length < sizeof quoted - 3; ++c) {
+        quoted[length++] = *c;
+        const bool ends_in_backslashes = std::strspn(c, "\\") == std::strlen(c);
+        if (*c == '\\' && ends_in_backslashes)
+            quoted[length++] = '\\';
+    }
+    quoted[length++] = '"';
+    quoted[length] = '\0';
+    return quoted;
+}
 
 // The C runtime's own, which fills the command line's words in UTF-16 (it is
 // what a program with wmain starts with). A name's letters that the ANSI
@@ -105,6 +132,12 @@ const char *word_for_message(char **argv, int word, std::size_t start)
             return shown;
     }
     return argv[word] + start;
+}
+
+// No Windows name holds a double quote.
+bool word_kept_a_quote(const char *word)
+{
+    return std::strchr(word, '"') != nullptr;
 }
 
 bool entered_folder(char **argv, int word, std::size_t start)

@@ -3,13 +3,23 @@
 
 #include "platform.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-// The length of the UTF-8 letter at the start of `text`, or 0 where none
-// begins there: an ill-formed, overlong or surrogate sequence, or one of
-// the C1 controls U+0080 to U+009F, which terminals obey as ESC sequences.
-static std::size_t utf8_letter(const unsigned char *text)
+namespace {
+
+// The UTF-8 letter at the start of `text`: its length and code point, or a
+// length of 0 where none begins there (an ill-formed, overlong or surrogate
+// sequence, or a C1 control).
+struct Letter {
+    std::size_t length;
+    unsigned long code;
+};
+
+Letter utf8_letter(const unsigned char *text)
 {
     const unsigned char lead = text[0];
     std::size_t length = 0;
@@ -24,59 +34,131 @@ static std::size_t utf8_letter(const unsigned char *text)
         length = 4;
         code = lead & 0x07U;
     } else {
-        return 0;
+        return {0, 0};
     }
     for (std::size_t i = 1; i < length; ++i) {
         if ((text[i] & 0xc0U) != 0x80)
-            return 0;
+            return {0, 0};
         code = (code << 6U) | (text[i] & 0x3fU);
     }
+    // U+0080 to U+009F are the C1 controls, which terminals obey as ESC
+    // sequences: they are no letter here.
     const unsigned long least[] = {0, 0, 0xa0, 0x800, 0x10000};
     if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
-        return 0;
-    return length;
+        return {0, 0};
+    return {length, code};
 }
 
-// Writes a word from outside the program so that it cannot drive a terminal.
-static void put_quoted(const char *word)
+// Letters that reorder the text around them on a display: a name could
+// show itself as another.
+bool reorders_text(unsigned long code)
 {
-    const auto *text = reinterpret_cast<const unsigned char *>(word);
-    while (*text != '\0') {
-        const unsigned char c = *text;
-        std::size_t length = 1;
-        bool shown = c >= 0x20 && c < 0x7f;
-        if (c >= 0x80) {
-            // In a code page every byte is a letter of it.
-            length = messages_are_utf8 ? utf8_letter(text) : 1;
-            shown = length > 0;
-            length = shown ? length : 1;
-        }
-        if (shown)
-            (void)std::fwrite(text, 1, length, stderr);
-        else
-            (void)std::fprintf(stderr, "\\x%02x", c);
-        text += length;
+    return code == 0x061c || code == 0x200e || code == 0x200f ||
+           (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// The message being made, written in one piece so that runs that share a
+// pipe or a log keep their lines whole. A message longer than the buffer is
+// written in pieces.
+char line[8192];
+std::size_t line_length = 0;
+
+void write_line()
+{
+    std::size_t done = 0;
+    while (done < line_length) {
+        const auto count =
+            write(STDERR_FILENO, line + done, static_cast<unsigned>(line_length - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        // A report that cannot be written has nowhere else to go; the exit
+        // status says it.
+        if (count <= 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    line_length = 0;
+}
+
+void add(const char *text, std::size_t length)
+{
+    while (length > 0) {
+        if (line_length == sizeof line)
+            write_line();
+        const std::size_t room = sizeof line - line_length;
+        const std::size_t taken = length < room ? length : room;
+        std::memcpy(line + line_length, text, taken);
+        line_length += taken;
+        text += taken;
+        length -= taken;
     }
 }
+
+void add(const char *text)
+{
+    add(text, std::strlen(text));
+}
+
+// Adds a word from outside the program so that it cannot drive a terminal:
+// a byte that is no letter appears as \xHH, and a letter that reorders the
+// text as \u{HHHH}.
+void add_quoted(const char *word)
+{
+    const Encoding encoding = message_encoding();
+    for (const char *next = word; *next != '\0';) {
+        const auto c = static_cast<unsigned char>(*next);
+        // In a code page every byte is a letter of it; in UTF-8 only whole
+        // letters are; in any other character set, only ASCII is known.
+        const Letter letter = c >= 0x20 && c < 0x7f             ? Letter{1, c}
+                              : c < 0x80                        ? Letter{0, 0}
+                              : encoding == Encoding::code_page ? Letter{1, c}
+                              : encoding == Encoding::utf8
+                                  ? utf8_letter(reinterpret_cast<const unsigned char *>(next))
+                                  : Letter{0, 0};
+        char escaped[sizeof "\\u{10ffff}"];
+        if (letter.length == 0)
+            (void)std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        else if (encoding == Encoding::utf8 && reorders_text(letter.code))
+            (void)std::snprintf(escaped, sizeof escaped, "\\u{%04lx}", letter.code);
+        else
+            escaped[0] = '\0';
+        if (escaped[0] != '\0')
+            add(escaped);
+        else
+            add(next, letter.length);
+        next += letter.length > 0 ? letter.length : 1;
+    }
+}
+
+} // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): "NAME: REASON", as it prints them.
-void report(const char *name, const char *reason, const char *word)
+void report(const char *name, const char *reason, const char *word, const char *second)
 {
-    // A report that cannot be written has nowhere else to go; the exit
-    // status says it.
+    // What the program listed on standard output comes first.
     (void)std::fflush(stdout);
-    (void)std::fputs("gradegen: ", stderr);
+    add("gradegen: ");
     if (name != nullptr) {
-        put_quoted(name);
-        (void)std::fputs(": ", stderr);
+        add_quoted(name);
+        add(": ");
     }
-    // Each "%s" of the reason stands for the word.
     const char *rest = reason;
-    for (const char *slot = nullptr; word != nullptr && (slot = std::strstr(rest, "%s")) != nullptr;
-         rest = slot + 2) {
-        (void)std::fwrite(rest, 1, static_cast<std::size_t>(slot - rest), stderr);
-        put_quoted(word);
+    for (const char *slot = nullptr;
+         word != nullptr && (slot = std::strchr(rest, '%')) != nullptr;) {
+        add(rest, static_cast<std::size_t>(slot - rest));
+        rest = slot + 1;
+        if (*rest == 's' || *rest == 'q') {
+            add_quoted(*rest == 'q' ? shell_quoted(word) : word);
+            ++rest;
+            if (second != nullptr) {
+                word = second;
+                second = nullptr;
+            }
+        } else {
+            add("%");
+        }
     }
-    (void)std::fputs(rest, stderr);
-    (void)std::fputc('\n', stderr);
+    add(rest);
+    add("\n");
+    write_line();
 }

@@ -210,9 +210,9 @@ inline std::string disagreement(const std::string &expected, const std::string &
         const std::string asked = expected_ends == "LF" ? "lf" : "crlf";
         if (ends == "LF" || ends == "CR LF")
             hint = " (for a judge that wants " + ends +
-                   ": --line-ends=" + (ends == "LF" ? "lf" : "crlf") +
+                   ": gradegen --check%s --line-ends=" + (ends == "LF" ? "lf" : "crlf") +
                    " checks it; for one that wants " + expected_ends +
-                   ": gradegen --line-ends=" + asked + " writes it anew)";
+                   ": gradegen%s --line-ends=" + asked + " writes it anew)";
         const std::string truth = "has " + ends + " line ends, not " + expected_ends + hint;
         return said == truth ? "" : "only the line ends differ: expected \"" + truth + "\"";
     }

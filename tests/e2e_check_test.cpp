@@ -3,12 +3,6 @@
 
 namespace {
 
-#define LF_HINT                                                                                    \
-    "(for a judge that wants LF: --line-ends=lf checks it; for one that wants CR LF: gradegen "    \
-    "--line-ends=crlf writes it anew)"
-#define CRLF_HINT                                                                                  \
-    "(for a judge that wants CR LF: --line-ends=crlf checks it; for one that wants LF: gradegen "  \
-    "--line-ends=lf writes it anew)"
 #define ANSWER_NOTE "(an answer file ends with its last digit); without it the file is right"
 #define RIGHT_WITHOUT "; without it the file is right"
 
@@ -281,16 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {".8.in", {Change::foreign_line_ends}},
                    {".9.in", {Change::foreign_line_ends}},
                    {".10.in", {Change::foreign_line_ends}}},
-                  "gradegen: .6.in: has CR LF line ends, not LF " CRLF_HINT "\n"
-                  "gradegen: .7.in: has CR LF line ends, not LF " CRLF_HINT "\n"
-                  "gradegen: .8.in: has CR LF line ends, not LF " CRLF_HINT "\n"
-                  "gradegen: .9.in: has CR LF line ends, not LF " CRLF_HINT "\n"
-                  "gradegen: .10.in: has CR LF line ends, not LF " CRLF_HINT "\n",
-                  "gradegen: .6.in: has LF line ends, not CR LF " LF_HINT "\n"
-                  "gradegen: .7.in: has LF line ends, not CR LF " LF_HINT "\n"
-                  "gradegen: .8.in: has LF line ends, not CR LF " LF_HINT "\n"
-                  "gradegen: .9.in: has LF line ends, not CR LF " LF_HINT "\n"
-                  "gradegen: .10.in: has LF line ends, not CR LF " LF_HINT "\n"},
+                  each_input_file("has CR LF line ends, not LF " + line_ends_hint("CR LF")),
+                  each_input_file("has LF line ends, not CR LF " + line_ends_hint("LF"))},
         CheckCase{"MixedLineEnds",
                   {{".8.in", {Change::bytes, "2\n1 3\r\n100 100\n"}}},
                   "gradegen: .8.in: has mixed LF and CR LF line ends, not LF\n",
@@ -340,11 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         checked_with("LfDataWithLfOption", lf, {"--line-ends=lf"}, ""),
         checked_with("CrLfDataWithCrLfOption", crlf, {"--line-ends=crlf"}, ""),
         checked_with("LfDataWithCrLfOption", lf, {"--line-ends=crlf"},
-                     "gradegen: .6.in: has LF line ends, not CR LF " LF_HINT "\n"
-                     "gradegen: .7.in: has LF line ends, not CR LF " LF_HINT "\n"
-                     "gradegen: .8.in: has LF line ends, not CR LF " LF_HINT "\n"
-                     "gradegen: .9.in: has LF line ends, not CR LF " LF_HINT "\n"
-                     "gradegen: .10.in: has LF line ends, not CR LF " LF_HINT "\n"),
+                     each_input_file("has LF line ends, not CR LF " + line_ends_hint("LF"))),
         // A file size limit stops no check, which writes no file.
         CheckCase{"UnderFileSizeLimit",
                   {{".9.out", {Change::missing}}},

@@ -110,7 +110,9 @@ TEST_P(CommandLine, GivesWhatItAsksFor)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         // The row's message, where it has one, names the word reported.
-        const std::string word = row.message.empty() ? row.arguments.back() : row.message;
+        const std::string message =
+            on_windows ? row.windows_message.value_or(row.message) : row.message;
+        const std::string word = message.empty() ? row.arguments.back() : message;
         EXPECT_EQ(run.err, text("gradegen: unknown option '" + word +
                                 "'\nTry 'gradegen --help' for more information.\n"));
         return;
@@ -135,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ArgumentCase{"Help", {"--help"}, Answer::help},
         ArgumentCase{"ShortHelp", {"-h"}, Answer::help},
-        ArgumentCase{"WindowsHelp", {"/?"}, Answer::data}.on_windows(Answer::help),
+        refused("WindowsHelp", {"/?"},
+                "gradegen: gradegen takes no word such as '/?': to write into the folder /?, use "
+                "-C '/?'")
+            .on_windows(Answer::help),
         ArgumentCase{"WindowsDashHelp", {"-?"}, Answer::unknown_option}.on_windows(Answer::help),
         ArgumentCase{"Version", {"--version"}, Answer::version},
         ArgumentCase{"HelpAfterOtherArguments", {"7", "x", "--help"}, Answer::help},
@@ -152,9 +157,30 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"OptionWithValue", {"--help=x"}, Answer::unknown_option},
         ArgumentCase{"UnknownAfterKnownOption", {"--version", "--hlep"}, Answer::unknown_option},
         ArgumentCase{"UnknownAfterIgnoredWords", {"7", "x", "-help"}, Answer::unknown_option},
-        ArgumentCase{"WindowsStyleOption", {"/h"}, Answer::data}.on_windows(Answer::unknown_option),
-        ArgumentCase{
-            "NumbersNamesAndDashAreIgnored", {"7", "-5", "x", ".11.in", "-"}, Answer::data},
+        refused("WindowsStyleOption", {"/h"},
+                "gradegen: gradegen takes no word such as '/h': to write into the folder /h, use "
+                "-C /h",
+                "/h")
+            .on_windows(Answer::unknown_option),
+        // Harnesses pass numbers; any other word may be a folder meant for -C.
+        ArgumentCase{"NumbersAreIgnored", {"7", "-5", "0"}, Answer::data},
+        refused("WordAsFolder", {"judge"},
+                "gradegen: gradegen takes no word such as 'judge': to write into the folder judge, "
+                "use -C judge"),
+        refused("WordAfterNumber", {"7", ".11.in", "x"},
+                "gradegen: gradegen takes no word such as '.11.in': to write into the folder "
+                ".11.in, use -C .11.in"),
+        refused("WordWithSpace", {"my data"},
+                "gradegen: gradegen takes no word such as 'my data': to write into the folder my "
+                "data, use -C 'my data'",
+                "gradegen: gradegen takes no word such as 'my data': to write into the folder my "
+                "data, use -C \"my data\""),
+        refused("EmptyWord", {""},
+                "gradegen: gradegen takes no empty word: to write into a folder, name it with -C "
+                "DIR"),
+        refused("Dash", {"-"},
+                "gradegen: gradegen takes no word '-': it reads no standard input; to write into "
+                "a folder named -, use -C -"),
         // Only whole numbers pass for numbers.
         ArgumentCase{"NumberWithLetters", {"-5x"}, Answer::unknown_option},
         ArgumentCase{"NumberBeforeOption", {"-5check"}, Answer::unknown_option},
@@ -162,6 +188,26 @@ INSTANTIATE_TEST_SUITE_P(
         refused("CheckWithFolderName", {"--check", "data"},
                 "gradegen: --check takes no word such as 'data': to check the folder data, use "
                 "-C data"),
+        refused("CheckWithValue", {"--check=data"},
+                "gradegen: --check takes no word such as 'data': to check the folder data, use "
+                "-C data"),
+        refused("CheckWithDash", {"--check", "-"},
+                "gradegen: --check takes no word '-': it reads no standard input; to check a "
+                "folder named -, use -C -"),
+        refused("CheckWithEmptyWord", {"--check", ""},
+                "gradegen: --check takes no empty word: to check a folder, name it with -C DIR"),
+        refused("CheckWithQuoteInWord", {"--check", "my 'data'"},
+                "gradegen: --check takes no word such as 'my 'data'': to check the folder my "
+                "'data', use -C 'my '\\''data'\\'''",
+                "gradegen: --check takes no word such as 'my 'data'': to check the folder my "
+                "'data', use -C \"my 'data'\""),
+        // cmd's "C:\some path\" --check gives gradegen.exe one word that ends
+        // in a quote and holds --check.
+        refused("TrailingBackslashTrap", {"C:\\some path\" --check"},
+                "gradegen: gradegen takes no word such as 'C:\\some path\" --check': to write "
+                "into the folder C:\\some path\" --check, use -C 'C:\\some path\" --check'",
+                "gradegen: gradegen takes no word such as 'C:\\some path\" --check': a backslash "
+                "before a closing quote keeps the quote in the word; drop that backslash"),
         refused("FolderNameBeforeCheck", {"7", "data", "--check"},
                 "gradegen: --check takes no word such as 'data': to check the folder data, use "
                 "-C data"),
@@ -195,14 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"LfLineEnds", {"--line-ends=lf"}, Answer::lf_data},
         ArgumentCase{"CrLfLineEnds", {"7", "--line-ends=crlf"}, Answer::crlf_data},
         ArgumentCase{"LastLineEndsCount", {"--line-ends=crlf", "--line-ends=lf"}, Answer::lf_data},
-        refused("LineEndsInCapitals", {"--line-ends=LF"},
-                "gradegen: --line-ends takes lf or crlf, not 'LF'"),
+        ArgumentCase{"LineEndsInCapitals", {"--line-ends=LF"}, Answer::lf_data},
+        ArgumentCase{"LineEndsInMixedCase", {"--line-ends=CrLf"}, Answer::crlf_data},
         refused("LineEndsEmpty", {"--line-ends="},
                 "gradegen: --line-ends takes lf or crlf, not ''"),
         refused("LineEndsCr", {"--line-ends=cr"},
                 "gradegen: --line-ends takes lf or crlf, not 'cr'"),
-        refused("LineEndsAlone", {"--line-ends", "lf"},
-                "gradegen: --line-ends takes lf or crlf, as in --line-ends=lf"),
+        refused("LineEndsAlone", {"--line-ends", "crlf"},
+                "gradegen: --line-ends takes its value after '=', as in --line-ends=crlf"),
+        refused("LineEndsLast", {"--line-ends"},
+                "gradegen: --line-ends takes lf or crlf after '=', as in --line-ends=lf"),
         refused("BadValueAfterHelp", {"--help", "--line-ends=unix"},
                 "gradegen: --line-ends takes lf or crlf, not 'unix'"),
         refused("FolderMissingAfterC", {"-C"},
@@ -217,6 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"OutputClosed", {}, Answer::data}.with_console(Console::closed_output),
         ArgumentCase{"InputAndOutputClosed", {}, Answer::data}.with_console(Console::closed_both)),
     [](const testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
+
+// Where the locale's character set is not UTF-8, a terminal may take the
+// bytes of a UTF-8 letter for its own commands (0x9b is CSI in ISO 8859):
+// every byte from 0x80 up is escaped.
+TEST(CommandLineWords, AreEscapedPastAsciiInALocaleThatIsNotUtf8)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe writes its messages in a code page, not in the locale's "
+                        "character set";
+    TempFolder folder;
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=\xc4\x9b\xe2\x80\xae"},
+                      {Console::ordinary, Rights::users, RLIM_INFINITY, {"LC_ALL=C"}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "gradegen: --line-ends takes lf or crlf, not '\\xc4\\x9b\\xe2\\x80\\xae'\n");
+}
 
 enum class Fault { folder, full_disk, quota_at_close, held_open };
 

@@ -83,6 +83,36 @@ inline Files expected_files(const std::string &line_end)
     };
 }
 
+// What --check says of a file whose line ends are all the other kind, for
+// each way back, with the options that name the run's folder ("-C judge"),
+// where it was given some.
+inline std::string line_ends_hint(const std::string &found, const std::string &folder = "")
+{
+    const bool lf = found == "LF";
+    const std::string options = folder.empty() ? "" : " " + folder;
+    return std::string("(for a judge that wants ") + found + ": gradegen --check" + options +
+           " --line-ends=" + (lf ? "lf" : "crlf") + " checks it; for one that wants " +
+           (lf ? "CR LF" : "LF") + ": gradegen" + options + " --line-ends=" + (lf ? "crlf" : "lf") +
+           " writes it anew)";
+}
+
+// The report of each input file with one reason, in test order.
+inline std::string each_input_file(const std::string &reason)
+{
+    std::string lines;
+    for (int k = 6; k <= 10; ++k)
+        lines += "gradegen: ." + std::to_string(k) + ".in: " + reason + "\n";
+    return lines;
+}
+
+// What a run says when another holds its folder past its wait.
+inline std::string held_folder_report(const std::string &folder = "")
+{
+    return "gradegen: another run or program holds " +
+           (folder.empty() ? std::string("this folder") : "the folder that " + folder + " names") +
+           "; after waiting 10 seconds nothing was done: run gradegen again once it has let go\n";
+}
+
 // The ten names in the order in which the generator writes them.
 inline const char *const test_files[] = {".6.in",  ".6.out", ".7.in",  ".7.out", ".8.in",
                                          ".8.out", ".9.in",  ".9.out", ".10.in", ".10.out"};

@@ -156,17 +156,12 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
 {
     const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
     const auto start = std::chrono::steady_clock::now();
-    const std::string gave_up =
-        text("gradegen: another gradegen run holds this folder; nothing was done\n");
+    const std::string gave_up = text(held_folder_report());
     const auto wrote_or_gave_up = [&gave_up](const Outcome &run) {
         return run.status == 0 || (run.status == 1 && run.err == gave_up);
     };
-    std::string before;
-    for (const std::string name : {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"})
-        before += "gradegen: " + name +
-                  ": has LF line ends, not CR LF (for a judge that wants LF: --line-ends=lf "
-                  "checks it; for one that wants CR LF: gradegen --line-ends=crlf writes it "
-                  "anew)\n";
+    const std::string before =
+        each_input_file("has LF line ends, not CR LF " + line_ends_hint("LF"));
     int rounds = 0;
     int torn = 0;
     int half_seen = 0;
@@ -227,7 +222,7 @@ TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
     close(held);
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "gradegen: another gradegen run holds this folder; nothing was done\n");
+    EXPECT_EQ(run.err, held_folder_report());
     EXPECT_GE(waited, std::chrono::seconds(10));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }

@@ -1,6 +1,6 @@
-// How a word from outside the program is shown in a message: each UTF-8
-// letter as it is, and every other byte escaped, at each edge of the ranges
-// of lead bytes.
+// How a word from outside the program is shown in a message, in a UTF-8
+// locale: each UTF-8 letter as it is, at each edge of the ranges of lead
+// bytes, and every other byte escaped; so is each letter that reorders text.
 #include "report.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-// What report() writes on standard error for `word`.
+// What report() writes on standard error for `word`. The program takes the
+// character set of its messages from the locale, once: here, UTF-8's.
 std::string reported(const std::string &word)
 {
+    static const bool in_utf8_locale = setenv("LC_ALL", "C.UTF-8", 1) == 0;
+    if (!in_utf8_locale)
+        return "<no locale set>";
     std::FILE *capture = std::tmpfile();
     if (capture == nullptr)
         return "<no temporary file>";
@@ -69,7 +74,25 @@ INSTANTIATE_TEST_SUITE_P(
                     LetterCase{"LastLetter", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
                     LetterCase{"PastTheLastLetter", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
                     LetterCase{"LeadOfNoLetter", "\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
-                    LetterCase{"CutShort", "\xe2\x82", "\\xe2\\x82"}),
+                    LetterCase{"CutShort", "\xe2\x82", "\\xe2\\x82"},
+                    // Letters that reorder the text around them on a display.
+                    LetterCase{"ArabicLetterMark",
+                               "a\xd8\x9c"
+                               "b",
+                               "a\\u{061c}b"},
+                    LetterCase{"LeftToRightMark", "\xe2\x80\x8e", "\\u{200e}"},
+                    LetterCase{"RightToLeftMark", "\xe2\x80\x8f", "\\u{200f}"},
+                    LetterCase{"BeforeTheEmbeddings", "\xe2\x80\xa9", "\xe2\x80\xa9"},
+                    LetterCase{"LeftToRightEmbedding", "\xe2\x80\xaa", "\\u{202a}"},
+                    LetterCase{"RightToLeftOverride",
+                               "a\xe2\x80\xae"
+                               "bc",
+                               "a\\u{202e}bc"},
+                    LetterCase{"AfterTheOverrides", "\xe2\x80\xaf", "\xe2\x80\xaf"},
+                    LetterCase{"BeforeTheIsolates", "\xe2\x81\xa5", "\xe2\x81\xa5"},
+                    LetterCase{"LeftToRightIsolate", "\xe2\x81\xa6", "\\u{2066}"},
+                    LetterCase{"PopDirectionalIsolate", "\xe2\x81\xa9", "\\u{2069}"},
+                    LetterCase{"AfterTheIsolates", "\xe2\x81\xaa", "\xe2\x81\xaa"}),
     [](const testing::TestParamInfo<LetterCase> &info) { return std::string(info.param.name); });
 
 } // namespace
