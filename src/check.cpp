@@ -291,7 +291,7 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     // in the words that writing uses.
     const OpenedFile file = opened_for_reading(name);
     if (file.fd < 0)
-        return {file.why_not, file.nothing_there};
+        return {file.why_not, file.nothing_there, file.word};
 
     Buffer bytes;
     std::string_view seen;

@@ -11,6 +11,8 @@
 struct Verdict {
     const char *reason = nullptr;
     bool nothing_there = false;
+    // A word from outside that each "%s" of the reason stands for, or null.
+    const char *word = nullptr;
 };
 
 // The verdict on the file `name` against `text`, the bytes that gradegen

@@ -54,12 +54,16 @@ static std::size_t written_count = 0;
 
 // The options that name the run's folder, as a shell takes them, for the
 // commands that messages give: " -C judge", or "" for a run in the current
-// folder. Made in main.
+// folder; and the folder in words: "the folder that -C judge names", or
+// "this folder". Made in main.
 static const char *folder_options = "";
+static const char *folder_in_words = "this folder";
 
-static void report_file(const char *reason)
+// `word`, where given, is what the reason's "%s" stands for; otherwise the
+// folder options that its commands take.
+static void report_file(const char *reason, const char *word = nullptr)
 {
-    report(in, reason, folder_options);
+    report(in, reason, word != nullptr ? word : folder_options);
     exit_status = 1;
 }
 
@@ -98,7 +102,7 @@ static void finish_test_file()
             file_difference(in, std::string_view(text, text_length), settings.line_ends);
         if (verdict.reason != nullptr) {
             missing_files += verdict.nothing_there ? 1 : 0;
-            report_file(verdict.reason);
+            report_file(verdict.reason, verdict.word);
         } else
             std::printf("%s: OK\n", in);
         return;
@@ -135,11 +139,14 @@ static void start_writing()
     const int fd = file.fd;
     const char *why_not = file.why_not;
     if (fd < 0) {
-        report_file(why_not);
+        report_file(why_not, file.word);
         return;
     }
     static char same_file[sizeof "is the same file as .10.out"];
-    if (const char *earlier = written_as(file.identity)) {
+    // A file that was written and closed may have gone since, and its
+    // identity been given to a new file: the earlier name is looked at again.
+    if (const char *earlier = written_as(file.identity);
+        earlier != nullptr && leads_to(earlier, file.identity)) {
         (void)std::snprintf(same_file, sizeof same_file, "is the same file as %s", earlier);
         why_not = same_file;
     } else {
@@ -288,6 +295,15 @@ static void note_folder_options(int argc, char **argv)
     }
     options[length] = '\0';
     folder_options = options;
+    static const char before[] = "the folder that";
+    static const char after[] = " names";
+    char *words = static_cast<char *>(std::malloc(sizeof before - 1 + length + sizeof after));
+    if (words == nullptr)
+        return;
+    std::memcpy(words, before, sizeof before - 1);
+    std::memcpy(words + sizeof before - 1, options, length);
+    std::memcpy(words + sizeof before - 1 + length, after, sizeof after);
+    folder_in_words = words;
 }
 
 int main(int argc, char **argv)
@@ -311,20 +327,21 @@ int main(int argc, char **argv)
         return 2;
     settings = request.settings;
     note_folder_options(argc, argv);
-    // Where the file system has no locks, the run goes on unheld.
-    if (held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared) ==
-        FolderHold::held_by_another) {
+    const FolderHold hold =
+        held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared);
+    if (hold == FolderHold::held_by_another) {
         char seconds[16] = {};
         (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
         report(nullptr,
-               *folder_options == '\0'
-                   ? "another run or program holds this folder%s; after waiting %s seconds "
-                     "nothing was done: run gradegen again once it has let go"
-                   : "another run or program holds the folder that%s names; after waiting %s "
-                     "seconds nothing was done: run gradegen again once it has let go",
-               folder_options, seconds);
+               "another run or program holds %s; after waiting %s seconds nothing was done: run "
+               "gradegen again once it has let go",
+               folder_in_words, seconds);
         return 1;
     }
+    // As on a file system without locks: the run goes on, and says so.
+    if (hold == FolderHold::not_held)
+        report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
+               folder_in_words, failure_reason());
     let_file_size_limit_fail_writes();
     for (std::int32_t k = first_test; k <= last_test; ++k) {
         open_test_file(".%d.in", k);
@@ -336,12 +353,9 @@ int main(int argc, char **argv)
     finish_test_file();
     if (settings.mode == Mode::check && missing_files == test_file_count)
         report(nullptr,
-               *folder_options == '\0'
-                   ? "none of the ten files is here%s; cp DIR/* and zip * leave out names that "
-                     "begin with a full stop: copy a whole folder with %s"
-                   : "none of the ten files is in the folder that%s names; cp DIR/* and zip * "
-                     "leave out names that begin with a full stop: copy a whole folder with %s",
-               folder_options, whole_folder_copy);
+               "none of the ten files is in %s; cp DIR/* and zip * leave out names that begin "
+               "with a full stop: copy a whole folder with %s",
+               folder_in_words, whole_folder_copy);
     // The list of checked files may fail to reach the console, too.
     if (settings.mode == Mode::check)
         check_standard_output();

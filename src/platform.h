@@ -55,17 +55,22 @@ struct OpenedFile {
     const char *why_not = nullptr;
     // Whether nothing at all stands at the name.
     bool nothing_there = false;
+    // A word from outside that each "%s" of `why_not` stands for, or null.
+    const char *word = nullptr;
     FileIdentity identity;
 };
 
 // Opens the data file `name` for writing without emptying it: created if
 // absent, and only when it is a regular file. Nothing it opens can make the
-// run wait or become its terminal.
+// run wait or become its terminal, and nothing is created through a link.
 OpenedFile opened_data_file(const char *name);
 
 // Opens the file `name` for --check, as opened_data_file does but to read,
 // and never creating it.
 OpenedFile opened_for_reading(const char *name);
+
+// Whether the name leads to the file of that identity now.
+bool leads_to(const char *name, const FileIdentity &identity);
 
 // The command that copies a whole folder, names that begin with a full stop
 // among them, for the hint that --check gives where none of the ten files is
@@ -85,7 +90,7 @@ constexpr int folder_wait_seconds = 10;
 
 // Whether a run holds its folder: held; held by another, still after
 // folder_wait_seconds; or not held, as it cannot be where the file system
-// has no locks.
+// has no locks, with the reason for failure_reason().
 enum class FolderHold { held, held_by_another, not_held };
 
 // Holds the working folder for the rest of the run, waiting up to

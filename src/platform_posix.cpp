@@ -79,6 +79,11 @@ bool entered_folder(char **argv, int word, std::size_t start)
     return chdir(argv[word] + start) == 0;
 }
 
+static FileIdentity identity_of(const struct stat &status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 // What a name or a descriptor leads to: null for a regular file, and
 // otherwise why it is neither read nor written.
 static const char *not_a_regular_file(const struct stat &status)
@@ -90,25 +95,50 @@ static const char *not_a_regular_file(const struct stat &status)
     return nullptr;
 }
 
+// Where `name` is a symbolic link to nothing: its reason, with where it
+// leads as the word. A file is never made through it, outside the folder.
+static bool link_to_nothing(const char *name, OpenedFile &file)
+{
+    struct stat status {};
+    if (lstat(name, &status) != 0 || !S_ISLNK(status.st_mode))
+        return false;
+    static char target[4096];
+    const ssize_t length = readlink(name, target, sizeof target - 1);
+    target[length > 0 ? length : 0] = '\0';
+    file.why_not = "is a link to %s, where nothing is";
+    file.word = target;
+    return true;
+}
+
 // Opens `name` with `flags` only where it is a regular file. What the name
 // leads to is judged before it is opened, so that a device or a FIFO found
 // there is not opened; and again after, as the name may have been changed in
 // between: what was opened then is closed unread and unwritten. O_NONBLOCK
 // keeps a FIFO opened so from making the run wait for a writer or a reader,
-// and O_NOCTTY a terminal from becoming the run's own.
-static OpenedFile opened_regular_file(const char *name, int flags)
+// and O_NOCTTY a terminal from becoming the run's own. A file is created
+// only with O_EXCL, which follows no link.
+static OpenedFile opened_regular_file(const char *name, int flags, bool create)
 {
     OpenedFile file;
     struct stat status {};
     if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
         return file;
     clear_error();
-    const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(name, flags);
+    if (fd < 0 && errno == ENOENT && create) {
+        fd = open(name, flags | O_CREAT | O_EXCL, 0666);
+        // Made by another in between, or a link to nothing.
+        if (fd < 0 && errno == EEXIST && !link_to_nothing(name, file))
+            fd = open(name, flags);
+    }
     if (fd < 0) {
         const int error = errno;
+        if (file.why_not != nullptr || link_to_nothing(name, file))
+            return file;
+        errno = error;
         file.why_not = failure_reason();
-        // A link that leads nowhere stands at its name.
-        file.nothing_there = error == ENOENT && lstat(name, &status) != 0 && errno == ENOENT;
+        file.nothing_there = error == ENOENT;
         return file;
     }
     clear_error();
@@ -121,19 +151,27 @@ static OpenedFile opened_regular_file(const char *name, int flags)
         return file;
     }
     file.fd = fd;
-    file.identity = {static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)};
+    file.identity = identity_of(status);
     return file;
 }
 
 OpenedFile opened_data_file(const char *name)
 {
-    return opened_regular_file(name, O_WRONLY | O_CREAT);
+    return opened_regular_file(name, O_WRONLY, true);
 }
 
 OpenedFile opened_for_reading(const char *name)
 {
-    return opened_regular_file(name, O_RDONLY);
+    return opened_regular_file(name, O_RDONLY, false);
+}
+
+bool leads_to(const char *name, const FileIdentity &identity)
+{
+    struct stat status {};
+    if (stat(name, &status) != 0)
+        return false;
+    const FileIdentity found = identity_of(status);
+    return found.volume == identity.volume && found.index == identity.index;
 }
 
 const char whole_folder_copy[] = "cp -a DIR/. DEST/";
@@ -151,8 +189,11 @@ FolderHold held_folder(Hold hold)
     const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
         return FolderHold::not_held;
-    const int folder = fcntl(opened, F_DUPFD_CLOEXEC, 3);
-    (void)close(opened);
+    // Moved only where it took one of the three, so that a run with no
+    // descriptor to spare above them still holds its folder.
+    const int folder = opened > STDERR_FILENO ? opened : fcntl(opened, F_DUPFD_CLOEXEC, 3);
+    if (folder != opened)
+        (void)close(opened);
     if (folder < 0)
         return FolderHold::not_held;
     const int operation = (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;

@@ -206,6 +206,21 @@ OpenedFile opened_for_reading(const char *name)
                                OPEN_EXISTING, _O_RDONLY);
 }
 
+bool leads_to(const char *name, const FileIdentity &identity)
+{
+    const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool same = GetFileInformationByHandle(file, &information) != 0 &&
+                      information.dwVolumeSerialNumber == identity.volume &&
+                      ((std::uint64_t{information.nFileIndexHigh} << 32U) |
+                       information.nFileIndexLow) == identity.index;
+    (void)CloseHandle(file);
+    return same;
+}
+
 // Windows' own copies keep names that begin with a full stop; tools from
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.
 const char whole_folder_copy[] = "robocopy DIR DEST";

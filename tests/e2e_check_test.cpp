@@ -12,6 +12,7 @@ enum class Change {
     missing,
     folder,
     fifo,
+    link_to_nothing,   // a link to "gone", which is not there
     unreadable,        // mode 000
     failing_read,      // a link to a file whose read fails: /proc/self/mem
     huge,              // the right bytes, then zeros up to 4 GiB, sparse
@@ -121,6 +122,9 @@ void make_folder(const fs::path &folder, const std::map<std::string, FileChange>
         case Change::fifo:
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
             break;
+        case Change::link_to_nothing:
+            fs::create_symlink("gone", path);
+            break;
         case Change::failing_read:
             // Its first page is never mapped, so the read fails with EIO.
             fs::create_symlink("/proc/self/mem", path);
@@ -184,8 +188,13 @@ TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
 {
     const CheckCase &row = GetParam();
     bool unreadable = false;
-    for (const auto &[name, change] : row.changes)
+    bool link_to_nothing = false;
+    for (const auto &[name, change] : row.changes) {
         unreadable = unreadable || change.change == Change::unreadable;
+        link_to_nothing = link_to_nothing || change.change == Change::link_to_nothing;
+    }
+    if (link_to_nothing && on_windows)
+        GTEST_SKIP() << "Wine shows gradegen.exe a Unix link to nothing as a missing file";
     if (unreadable && on_windows && geteuid() == 0)
         GTEST_SKIP() << "Wine's server opens files for its programs, and keeps root's rights";
     if (row.file_size_limit != RLIM_INFINITY && on_windows)
@@ -240,7 +249,7 @@ std::string all_missing()
 {
     // A copy that lost them all lost them for their names, most likely.
     return each_missing() +
-           "gradegen: none of the ten files is here; cp DIR/* and zip * leave out names "
+           "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
            "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
 }
 
@@ -253,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Something stands at the last name: not all ten are missing.
         CheckCase{"FolderAfterNineMissing", missing_but({{".10.out", {Change::folder}}}),
                   each_missing(".10.out") + "gradegen: .10.out: Is a directory\n"},
+        // A name that ls lists is not missing, though nothing is where it leads.
+        CheckCase{"LinkToNothing",
+                  {{".8.in", {Change::link_to_nothing}}},
+                  "gradegen: .8.in: is a link to gone, where nothing is\n"},
         CheckCase{"MissingFile",
                   {{".8.out", {Change::missing}}},
                   "gradegen: .8.out: No such file or directory\n"},

@@ -13,7 +13,8 @@ enum class Fault {
     null_device,    // a link to /dev/null, which would swallow the data
     fifo,           // a FIFO that nothing reads
     terminal,       // a link to a terminal, which the test watches
-    link_to_next,   // a link to the name that the run writes next
+    link_to_next,   // a link to the name that the run writes next, not there yet
+    link_into_sub,  // a link to a name in a folder beside, where nothing is
     hard_link,      // another name of the file at the name before it
 };
 
@@ -260,6 +261,7 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
     Files expected = expected_files();
     std::vector<std::string> failing_names;
     std::string held_name;
+    bool links_to_nothing = false;
     std::optional<Terminal> terminal;
     for (const auto &[name, fault] : GetParam().faults) {
         const fs::path path = folder.path() / name;
@@ -296,15 +298,20 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
             fs::create_symlink(terminal->name(), path);
             expected[name] = "<link>";
             break;
-        case Fault::link_to_next: {
-            // The run creates the next name through the link, and then finds
-            // it written.
-            const std::string next = name_beside(name, 1);
-            fs::create_symlink(next, path);
+        // Nothing is created through a link to nothing: it is reported, and
+        // the name that it leads to is written for itself, or not at all.
+        case Fault::link_to_next:
+            fs::create_symlink(name_beside(name, 1), path);
             expected[name] = "<link>";
-            expected[next] = expected_files().at(name);
+            links_to_nothing = true;
             break;
-        }
+        case Fault::link_into_sub:
+            fs::create_directory(folder.path() / "sub");
+            fs::create_symlink("sub/x", path);
+            expected[name] = "<link>";
+            expected["sub"] = "<folder>";
+            links_to_nothing = true;
+            break;
         case Fault::hard_link: {
             const std::string before = name_beside(name, -1);
             write_file(folder.path() / before, "old");
@@ -314,6 +321,9 @@ TEST_P(FailedFile, IsReportedAndTheOtherFilesAreIntact)
         }
         }
     }
+    if (links_to_nothing && on_windows)
+        GTEST_SKIP() << "Wine shows gradegen.exe a Unix link to nothing as a missing file, and "
+                        "creates the file it leads to";
     std::optional<HeldFile> held;
     if (!held_name.empty()) {
         if (!on_windows)
@@ -383,7 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
         // One file, one name's data.
         FaultCase{"LinkToNextName",
                   {{".7.in", Fault::link_to_next}},
-                  "gradegen: .7.out: is the same file as .7.in\n"},
+                  "gradegen: .7.in: is a link to .7.out, where nothing is\n"},
+        FaultCase{"LinkToNothingInAFolderBeside",
+                  {{".9.out", Fault::link_into_sub}},
+                  "gradegen: .9.out: is a link to sub/x, where nothing is\n"},
         FaultCase{"HardLinkToNameBefore",
                   {{".8.out", Fault::hard_link}},
                   "gradegen: .8.out: is the same file as .8.in\n"},

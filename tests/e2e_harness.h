@@ -274,6 +274,8 @@ struct RunOptions {
     rlim_t file_size_limit = RLIM_INFINITY;
     // NAME=VALUE settings for the environment.
     std::vector<std::string> environment = {};
+    // The most descriptors that the run may have open.
+    rlim_t open_files_limit = RLIM_INFINITY;
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -324,6 +326,7 @@ inline StartedRun start_generator(const fs::path &folder,
                                ? dup(out_fd)
                                : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const rlimit limit = {options.file_size_limit, options.file_size_limit};
+        const rlimit open_files = {options.open_files_limit, options.open_files_limit};
         if (setpgid(0, 0) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 ||
             dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0 ||
             (options.rights == Rights::owners_only && !give_up_overriding_modes()) ||
@@ -332,6 +335,8 @@ inline StartedRun start_generator(const fs::path &folder,
         for (const int fd : {in_fd, out_fd, err_fd})
             if (fd > 2)
                 close(fd);
+        if (options.open_files_limit != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &open_files) != 0)
+            _exit(126);
         if (console == Console::closed_input || console == Console::closed_both)
             close(0);
         if (console == Console::closed_output || console == Console::closed_both)

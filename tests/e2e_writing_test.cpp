@@ -226,3 +226,40 @@ TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
     EXPECT_GE(waited, std::chrono::seconds(10));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
+
+// A folder that the user may write but not read cannot be held with a lock
+// on it: the run says so, and writes the data all the same.
+TEST_F(Generator, SaysWhenItCannotHoldItsFolder)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds a folder by a named mutex, not by flock";
+    fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
+    const Outcome run = run_generator(folder.path(), {}, {Console::ordinary, Rights::owners_only});
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "gradegen: cannot hold this folder against other runs (Permission denied): "
+                       "going on without waiting for them\n");
+    EXPECT_EQ(folder_contents(folder.path()), expected_files());
+}
+
+// With no descriptor to spare above the standard three, a run still holds
+// its folder: beside a holder it waits, and gives up.
+TEST_F(Generator, HoldsItsFolderWithFewDescriptors)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds a folder by a named mutex, not by flock";
+    if (!emulator.empty())
+        GTEST_SKIP() << "QEMU needs descriptors of its own beyond the run's four";
+    const int held = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_EQ(flock(held, LOCK_EX), 0) << std::strerror(errno);
+    RunOptions options;
+    options.open_files_limit = 4;
+    const Outcome run = run_generator(folder.path(), {}, options);
+    close(held);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, held_folder_report());
+    EXPECT_EQ(folder_contents(folder.path()), Files{});
+}
