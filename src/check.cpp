@@ -154,21 +154,30 @@ struct Damage {
     std::size_t length;
 };
 
+// The byte-order mark that a copy begins with, or no words.
+Damage mark_at_start(std::string_view copy)
+{
+    if (begins_with(copy, "\xef\xbb\xbf"))
+        return {"a UTF-8 byte-order mark (EF BB BF)", 3};
+    if (begins_with(copy, "\xff\xfe"))
+        return utf16_follows(copy, true)
+                   ? Damage{"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0}
+                   : Damage{"a UTF-16 byte-order mark (FF FE)", 2};
+    if (begins_with(copy, "\xfe\xff"))
+        return utf16_follows(copy, false)
+                   ? Damage{"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0}
+                   : Damage{"a UTF-16 byte-order mark (FE FF)", 2};
+    return {nullptr, 0};
+}
+
 // `whole` tells whether the copy was read to its end.
 Damage damage_at(std::string_view text, std::string_view copy, bool whole, const Place &place,
                  Words &words)
 {
     const std::size_t p = place.in_copy;
-    if (p == 0 && begins_with(copy, "\xef\xbb\xbf"))
-        return {"a UTF-8 byte-order mark (EF BB BF)", 3};
-    if (p == 0 && begins_with(copy, "\xff\xfe"))
-        return utf16_follows(copy, true)
-                   ? Damage{"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0}
-                   : Damage{"a UTF-16 byte-order mark (FF FE)", 2};
-    if (p == 0 && begins_with(copy, "\xfe\xff"))
-        return utf16_follows(copy, false)
-                   ? Damage{"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0}
-                   : Damage{"a UTF-16 byte-order mark (FE FF)", 2};
+    if (p == 0)
+        if (const Damage mark = mark_at_start(copy); mark.words != nullptr)
+            return mark;
     if (p >= copy.size())
         return {"the end of the file", 0};
     const std::size_t line_end = line_end_at(copy, p);

@@ -94,12 +94,17 @@ static bool looks_like_option(std::string_view word)
     return word.size() >= 2 && word[0] == '-' && !is_number(word);
 }
 
-static Request refused(const char *reason, const char *word = nullptr)
+static Request refused_request()
 {
-    report(nullptr, reason, word);
     Request request;
     request.action = Request::Action::refused;
     return request;
+}
+
+static Request refused(const char *reason, const char *word = nullptr)
+{
+    report(nullptr, reason, word);
+    return refused_request();
 }
 
 namespace {
@@ -213,6 +218,39 @@ static Request refused_word(const char *word, Mode mode)
                    word);
 }
 
+namespace {
+
+// What became of a word that may be an option with a value.
+enum class Valued { not_one, taken, refused };
+
+} // namespace
+
+// Reads --line-ends=VALUE into the settings, and refuses its other forms and
+// --check=WORD, reporting why.
+static Valued valued_option(int argc, char **argv, int i, Settings &settings)
+{
+    const std::string_view word = argv[i];
+    if (begins_with(word, "--line-ends=")) {
+        const char *const value = argv[i] + sizeof "--line-ends=" - 1;
+        if (line_ends_named(value, settings.line_ends))
+            return Valued::taken;
+        (void)refused("--line-ends takes lf or crlf, not '%s'", value);
+    } else if (word == "--line-ends") {
+        // The value given as a word of its own is shown where it belongs.
+        LineEnds named = LineEnds::lf;
+        if (i + 1 < argc && line_ends_named(argv[i + 1], named))
+            (void)refused("--line-ends takes its value after '=', as in --line-ends=%s",
+                          argv[i + 1]);
+        else
+            (void)refused("--line-ends takes lf or crlf after '=', as in --line-ends=lf");
+    } else if (begins_with(word, "--check=")) {
+        (void)refused_word(argv[i] + sizeof "--check=" - 1, Mode::check);
+    } else {
+        return Valued::not_one;
+    }
+    return Valued::refused;
+}
+
 Request requested(int argc, char **argv)
 {
     Request request;
@@ -228,19 +266,10 @@ Request requested(int argc, char **argv)
         if (read.kind == Word::Kind::folder) {
             if (argv[read.folder.word][read.folder.start] == '\0')
                 return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
-        } else if (begins_with(word, "--line-ends=")) {
-            const char *const value = argv[i] + sizeof "--line-ends=" - 1;
-            if (!line_ends_named(value, request.settings.line_ends))
-                return refused("--line-ends takes lf or crlf, not '%s'", value);
-        } else if (word == "--line-ends") {
-            // The value given as a word of its own is shown where it belongs.
-            LineEnds named = LineEnds::lf;
-            if (i + 1 < argc && line_ends_named(argv[i + 1], named))
-                return refused("--line-ends takes its value after '=', as in --line-ends=%s",
-                               argv[i + 1]);
-            return refused("--line-ends takes lf or crlf after '=', as in --line-ends=lf");
-        } else if (begins_with(word, "--check=")) {
-            return refused_word(argv[i] + sizeof "--check=" - 1, Mode::check);
+        } else if (const Valued valued = valued_option(argc, argv, i, request.settings);
+                   valued != Valued::not_one) {
+            if (valued == Valued::refused)
+                return refused_request();
         } else if (took_action(word, action, mode)) {
             if (!action_known) {
                 request.action = action;

@@ -86,6 +86,7 @@ inline Files expected_files(const std::string &line_end)
 // What --check says of a file whose line ends are all the other kind, for
 // each way back, with the options that name the run's folder ("-C judge"),
 // where it was given some.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): what was found, then where.
 inline std::string line_ends_hint(const std::string &found, const std::string &folder = "")
 {
     const bool lf = found == "LF";
@@ -228,6 +229,9 @@ inline void remove_folders_of_ended_tests()
 // set another.
 [[noreturn]] inline void exec_command(std::vector<std::string> command)
 {
+    // Nothing of the test's own reaches the program, which may be run with
+    // few descriptors to spare.
+    (void)close_range(STDERR_FILENO + 1, ~0U, 0);
     (void)unsetenv("LANG");
     (void)unsetenv("LANGUAGE");
     (void)setenv("LC_ALL", "C.UTF-8", 1);
