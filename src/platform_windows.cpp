@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
 #include <iterator>
 
 #ifndef NOMINMAX
@@ -235,26 +234,39 @@ bool emptied(int fd)
     return false;
 }
 
-// The folder's full path, folded to one case as Windows compares names,
-// hashed into the name of a mutex that every run in that folder shares.
-// A mutex holds no file in the folder and goes with the last run that has
-// it, even one that was killed. Checks take it as writers do: they are
-// short, and Windows has no shared form of it.
+// The folder's identity, its volume's serial number and its file index,
+// names a mutex that every run in that folder shares, however the folder is
+// spelt: by another drive letter, a UNC path, subst or a junction. A mutex
+// holds no file in the folder and goes with the last run that has it, even
+// one that was killed. Checks take it as writers do: they are short, and
+// Windows has no shared form of it. Where the mutex cannot be had,
+// failure_reason() tells why.
 FolderHold held_folder(Hold /*hold*/)
 {
-    wchar_t path[32768];
-    const DWORD length = GetFullPathNameW(L".", static_cast<DWORD>(std::size(path)), path, nullptr);
-    if (length == 0 || length >= std::size(path))
+    clear_error();
+    const HANDLE folder = CreateFileW(L".", FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+        keep_last_error();
         return FolderHold::not_held;
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (DWORD i = 0; i < length; ++i)
-        hash = (hash ^ std::towlower(path[i])) * 1099511628211ULL;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(folder, &information) != 0;
+    if (!known)
+        keep_last_error();
+    (void)CloseHandle(folder);
+    if (!known)
+        return FolderHold::not_held;
     wchar_t name[64];
-    (void)swprintf(name, std::size(name), L"Global\\gradegen-folder-%016llx",
-                   static_cast<unsigned long long>(hash));
+    (void)swprintf(name, std::size(name), L"Global\\gradegen-folder-%08lx-%08lx%08lx",
+                   information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                   information.nFileIndexLow);
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr)
+    if (mutex == nullptr) {
+        keep_last_error();
         return FolderHold::not_held;
+    }
     // The mutex is let go when the process ends.
     const DWORD waited = WaitForSingleObject(mutex, folder_wait_seconds * 1000);
     return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED ? FolderHold::held

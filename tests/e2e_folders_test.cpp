@@ -1,6 +1,8 @@
 // The folder that the data go to, and the platform's own words for it.
 #include "e2e_harness.h"
 
+#include <algorithm>
+
 namespace {
 
 // Where -C leads, relative to the test's folder; "{here}" stands for the
@@ -147,6 +149,40 @@ TEST(WindowsFolder, WithDriveSpaceAndLettersOutsideAscii)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(written, expected_files());
     EXPECT_EQ(folder_contents(start.path()), Files{});
+}
+
+// Two spellings of one folder, by drive C: and by drive Z:, which Wine maps
+// to the file system's root: runs that name it either way take turns, and
+// leave each file whole from one of them. Rounds go on for a time budget.
+TEST(WindowsFolder, RunsTakeTurnsHoweverTheFolderIsSpelt)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "only gradegen.exe takes a drive letter";
+    const std::string name = "gradegen two spellings " + std::to_string(getpid());
+    const fs::path folder = wine_drive_c() / name;
+    fs::create_directory(folder);
+    std::string by_z = "Z:" + fs::absolute(folder).string();
+    std::replace(by_z.begin(), by_z.end(), '/', '\\');
+    TempFolder start;
+    const auto budget = std::chrono::seconds(6);
+    const auto begun = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int torn = 0;
+    do {
+        ++rounds;
+        StartedRun by_c_run =
+            start_generator(start.path(), {"-C", "C:\\" + name, "--line-ends=lf"});
+        StartedRun by_z_run = start_generator(start.path(), {"-C", by_z, "--line-ends=crlf"});
+        const Outcome first = finished(by_c_run);
+        const Outcome second = finished(by_z_run);
+        EXPECT_EQ(first.status, 0) << describe("the run by C:", first);
+        EXPECT_EQ(second.status, 0) << describe("the run by Z:", second);
+        const Files written = folder_contents(folder);
+        if (written != expected_files(lf) && written != expected_files(crlf))
+            ++torn;
+    } while (std::chrono::steady_clock::now() - begun < budget && !HasFailure());
+    fs::remove_all(folder);
+    EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of runs";
 }
 
 // A French locale for Wine, made in a folder of the test's own, so that
