@@ -235,24 +235,6 @@ std::map<std::string, FileChange> missing_but(std::map<std::string, FileChange> 
     return standing;
 }
 
-// The report of each of the ten files as missing, but `except`.
-std::string each_missing(const std::string &except = "")
-{
-    std::string lines;
-    for (const std::string name : test_files)
-        if (name != except)
-            lines += "gradegen: " + name + ": No such file or directory\n";
-    return lines;
-}
-
-std::string all_missing()
-{
-    // A copy that lost them all lost them for their names, most likely.
-    return each_missing() +
-           "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
-           "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Check, CheckedFolder,
     testing::Values(

@@ -280,6 +280,9 @@ struct RunOptions {
     std::vector<std::string> environment = {};
     // The most descriptors that the run may have open.
     rlim_t open_files_limit = RLIM_INFINITY;
+    // Where standard error goes instead of a file of its own: the write
+    // end of a pipe that other runs share.
+    int shared_err = -1;
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -325,7 +328,8 @@ inline StartedRun start_generator(const fs::path &folder,
         const int in_fd = open("/dev/null", O_RDONLY);
         const int out_fd = run.piped ? run.out_pipe[1]
                                      : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err_fd = run.piped ? run.err_pipe[1]
+        const int err_fd = options.shared_err >= 0 ? options.shared_err
+                           : run.piped             ? run.err_pipe[1]
                            : console == Console::one_log
                                ? dup(out_fd)
                                : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -459,4 +463,24 @@ inline void skip_or_fail(const std::string &why)
     if (ci != nullptr && std::string(ci) == "true")
         FAIL() << why;
     GTEST_SKIP() << why;
+}
+
+// The report of each of the ten files as missing, but `except`, as Linux's
+// gradegen words it.
+inline std::string each_missing(const std::string &except = "")
+{
+    std::string lines;
+    for (const std::string name : test_files)
+        if (name != except)
+            lines += "gradegen: " + name + ": No such file or directory\n";
+    return lines;
+}
+
+// What --check says in an empty folder, as Linux's gradegen words it: a copy
+// that lost all ten files lost them for their names, most likely.
+inline std::string all_missing()
+{
+    return each_missing() +
+           "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
+           "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
 }

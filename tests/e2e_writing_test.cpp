@@ -263,3 +263,72 @@ TEST_F(Generator, HoldsItsFolderWithFewDescriptors)
     EXPECT_EQ(run.err, held_folder_report());
     EXPECT_EQ(folder_contents(folder.path()), Files{});
 }
+
+// Two runs whose standard error is one pipe, as a build tool that makes two
+// data targets at once gives them: each line of their reports stays whole.
+// Rounds go on for a time budget.
+TEST(SharedPipe, KeepsEveryReportLineWhole)
+{
+    const std::string each_line = expected_err_here(all_missing());
+    TempFolder first_folder;
+    TempFolder second_folder;
+    const auto budget = std::chrono::seconds(emulator.empty() ? 2 : 4);
+    const auto begun = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int garbled = 0;
+    do {
+        ++rounds;
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0) << std::strerror(errno);
+        RunOptions options;
+        options.shared_err = ends[1];
+        StartedRun first = start_generator(first_folder.path(), {"--check"}, options);
+        StartedRun second = start_generator(second_folder.path(), {"--check"}, options);
+        close(ends[1]);
+        std::string both;
+        char chunk[4096];
+        for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
+            both.append(chunk, static_cast<std::size_t>(got));
+        close(ends[0]);
+        EXPECT_EQ(finished(first).status, 1);
+        EXPECT_EQ(finished(second).status, 1);
+        std::istringstream lines(both);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            if (each_line.find(line + "\n") == std::string::npos) {
+                ++garbled;
+                ADD_FAILURE() << "a line that no run writes whole: " << line;
+            }
+        EXPECT_EQ(count, 22) << both;
+    } while (std::chrono::steady_clock::now() - begun < budget && !HasFailure());
+    EXPECT_EQ(garbled, 0) << "in " << rounds << " pairs of checks";
+}
+
+// A file system may give the number of a deleted file to a new one: a run
+// whose files another program deletes as it writes never takes a new file
+// for one that it wrote. Rounds go on for a time budget.
+TEST_F(Generator, NamesNoFileTheSameThatAnotherDeleted)
+{
+    const pid_t deleter = fork();
+    if (deleter == 0) {
+        for (;;)
+            for (const char *name : test_files)
+                (void)unlink((folder.path() / name).c_str());
+    }
+    ASSERT_GT(deleter, 0);
+    const auto budget = std::chrono::seconds(emulator.empty() ? 2 : 4);
+    const auto begun = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int said_same = 0;
+    do {
+        ++rounds;
+        const Outcome run = run_generator(folder.path());
+        if (run.err.find("is the same file as") != std::string::npos) {
+            ++said_same;
+            ADD_FAILURE() << describe("a run beside the deleter", run);
+        }
+    } while (std::chrono::steady_clock::now() - begun < budget && said_same == 0);
+    kill(deleter, SIGKILL);
+    waitpid(deleter, nullptr, 0);
+    EXPECT_EQ(said_same, 0) << "of " << rounds << " runs";
+}
