@@ -66,11 +66,18 @@ const char *line_ends_in(std::string_view text)
 
 using Words = char[sizeof "byte 0xff"];
 
-// The longest reason: a place, what it expects, the longest damage, and what
-// the lines before it end in; or line ends with both ways back.
-char reason[sizeof "line 1234567890, column 1234567890: expected the end of the file, found "
-                   "byte 0x00: the file is UTF-16 text without a byte-order mark; without it "
-                   "the file is right; the lines before it end in mixed LF and CR LF, not CR LF"];
+// The longest reason of each kind: a place, what it expects, the longest
+// damage, and what the lines before it end in; or a mark and line ends with
+// both ways back.
+constexpr std::size_t longest_place_reason =
+    sizeof "line 1234567890, column 1234567890: expected the end of the file, found byte 0x00: "
+           "the file is UTF-16 text without a byte-order mark; without it the file is right; the "
+           "lines before it end in mixed LF and CR LF, not CR LF";
+constexpr std::size_t longest_line_ends_reason =
+    sizeof "has a UTF-8 byte-order mark (EF BB BF) and CR LF line ends, not LF (for a judge that "
+           "wants CR LF: gradegen%s --line-ends=crlf writes it anew; for one that wants LF: "
+           "gradegen%s --line-ends=lf writes it anew)";
+char reason[std::max(longest_place_reason, longest_line_ends_reason)];
 
 // What stands at position p of a text, in words.
 const char *described(std::string_view text, std::size_t p, Words &words)
@@ -191,8 +198,8 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
     // Old Mac tools end each line in a CR alone.
     if (lone_cr && (wants_end || line_end_at(text, place.in_text) > 0))
         return {whole && copy.find('\n') == std::string_view::npos
-                    ? "a CR line end: the lines end in a CR alone"
-                    : "a CR line end",
+                    ? "a CR alone: the file ends every line so"
+                    : "a CR alone",
                 1};
     if (line_end > 0)
         return {"a line end", line_end};
@@ -203,25 +210,85 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
     return {described(copy, p, words), 1};
 }
 
-// Where only the line ends differ: which they are, and, where they are all
-// of the other kind, both ways back: the run that checks such data for a
-// judge that wants them, and the run that writes the data anew for one that
-// wants the line ends asked for. Each command holds "%s" where the run's
-// folder options belong.
-const char *line_ends_reason(std::string_view seen, LineEnds line_ends)
+// Where only the line ends differ, after a UTF-8 byte-order mark or none:
+// what the copy has, and the ways back. Where its line ends are all of the
+// other kind, a judge that wants them may check such data as they stand, but
+// for a mark; otherwise the data are written anew. Each command holds "%s"
+// where the run's folder options belong.
+const char *line_ends_reason(std::string_view seen, LineEnds line_ends, bool marked)
 {
     const char *const seen_ends = line_ends_in(seen);
+    const char *const asked = line_ends_name(line_ends);
     const LineEnds other = other_line_ends(line_ends);
-    const int length = std::snprintf(reason, sizeof reason, "has %s line ends, not %s", seen_ends,
-                                     line_ends_name(line_ends));
-    if (length > 0 && std::strcmp(seen_ends, line_ends_name(other)) == 0)
-        (void)std::snprintf(reason + length, sizeof reason - static_cast<std::size_t>(length),
+    const bool all_other = std::strcmp(seen_ends, line_ends_name(other)) == 0;
+    const int length =
+        std::snprintf(reason, sizeof reason, "has %s%s line ends, not %s",
+                      marked ? "a UTF-8 byte-order mark (EF BB BF) and " : "", seen_ends, asked);
+    if (length <= 0)
+        return reason;
+    char *const rest = reason + length;
+    const std::size_t room = sizeof reason - static_cast<std::size_t>(length);
+    if (all_other && !marked)
+        (void)std::snprintf(rest, room,
                             " (for a judge that wants %s: gradegen --check%%s --line-ends=%s "
                             "checks it; for one that wants %s: gradegen%%s --line-ends=%s writes "
                             "it anew)",
-                            seen_ends, line_ends_option_value(other), line_ends_name(line_ends),
+                            seen_ends, line_ends_option_value(other), asked,
+                            line_ends_option_value(line_ends));
+    else if (all_other)
+        (void)std::snprintf(rest, room,
+                            " (for a judge that wants %s: gradegen%%s --line-ends=%s writes it "
+                            "anew; for one that wants %s: gradegen%%s --line-ends=%s writes it "
+                            "anew)",
+                            seen_ends, line_ends_option_value(other), asked,
+                            line_ends_option_value(line_ends));
+    else
+        (void)std::snprintf(rest, room, " (gradegen%%s --line-ends=%s writes it anew)",
                             line_ends_option_value(line_ends));
     return reason;
+}
+
+// Whether a copy is the text but for its line ends, each of which is a CR
+// alone, as old Mac tools end lines.
+bool right_with_cr_line_ends(std::string_view text, std::string_view copy)
+{
+    std::size_t t = 0;
+    std::size_t c = 0;
+    bool ends_seen = false;
+    while (t < text.size() && c < copy.size()) {
+        const std::size_t text_end = line_end_at(text, t);
+        const bool lone_cr = copy[c] == '\r' && line_end_at(copy, c) == 0;
+        if (text_end > 0 && lone_cr) {
+            t += text_end;
+            ends_seen = true;
+        } else if (text_end > 0 || lone_cr || text[t] != copy[c]) {
+            return false;
+        } else {
+            ++t;
+        }
+        ++c;
+    }
+    return ends_seen && t == text.size() && c == copy.size();
+}
+
+// Where the whole copy is the text but for its line ends: why, or null.
+const char *line_ends_only(std::string_view text, std::string_view seen, LineEnds line_ends)
+{
+    if (right_with_cr_line_ends(text, seen)) {
+        (void)std::snprintf(reason, sizeof reason,
+                            "has its lines ended by a CR alone, not by %s (gradegen%%s "
+                            "--line-ends=%s writes it anew)",
+                            line_ends_name(line_ends), line_ends_option_value(line_ends));
+        return reason;
+    }
+    constexpr std::string_view mark = "\xef\xbb\xbf";
+    const bool marked = begins_with(seen, mark);
+    const std::string_view rest =
+        marked ? std::string_view(seen.data() + mark.size(), seen.size() - mark.size()) : seen;
+    const Place place = first_difference(text, rest);
+    if (rest == text || place.in_text != text.size() || place.in_copy != rest.size())
+        return nullptr;
+    return line_ends_reason(rest, line_ends, marked);
 }
 
 // Whether the copy without `length` bytes at position p is the text.
@@ -272,10 +339,9 @@ const char *judged(std::string_view text, std::string_view seen, bool whole, Lin
         return nullptr;
     if (seen.empty())
         return "is empty";
-    const Place place = first_difference(text, seen);
-    if (place.in_text == text.size() && place.in_copy == seen.size())
-        return line_ends_reason(seen, line_ends);
-    return content_reason(text, seen, whole, place, line_ends);
+    if (const char *why = whole ? line_ends_only(text, seen, line_ends) : nullptr)
+        return why;
+    return content_reason(text, seen, whole, first_difference(text, seen), line_ends);
 }
 
 } // namespace

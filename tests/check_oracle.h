@@ -164,9 +164,8 @@ inline std::vector<Damage> damage_standing(const Facts &f)
     if (answer_end && f.lone_cr)
         found.push_back({"a CR line end (an answer file ends with its last digit)", 1});
     if (!answer_end && f.lone_cr && (f.end_wanted || f.line_end_wanted))
-        found.push_back({f.read_whole && !f.copy_has_lf
-                             ? "a CR line end: the lines end in a CR alone"
-                             : "a CR line end",
+        found.push_back({f.read_whole && !f.copy_has_lf ? "a CR alone: the file ends every line so"
+                                                        : "a CR alone",
                          1});
     if (!answer_end && f.line_end > 0)
         found.push_back({"a line end", f.line_end});
@@ -204,17 +203,36 @@ inline std::string disagreement(const std::string &expected, const std::string &
     if (verdict == nullptr)
         return "the copy is wrong, but the verdict is OK";
     const std::string said = verdict;
-    if (content(copy) == content(expected)) {
-        const std::string ends = line_ends_of(copy);
-        std::string hint;
-        const std::string asked = expected_ends == "LF" ? "lf" : "crlf";
-        if (ends == "LF" || ends == "CR LF")
+    // Only the line ends differ, after a UTF-8 mark or none: what the copy
+    // has, and a way back that works for each judge.
+    const std::string asked = expected_ends == "LF" ? "lf" : "crlf";
+    const std::string rewrite = ": gradegen%s --line-ends=";
+    const std::string mark = "\xef\xbb\xbf";
+    const bool marked = copy.rfind(mark, 0) == 0;
+    const std::string rest = marked ? copy.substr(mark.size()) : copy;
+    if (rest != expected && content(rest) == content(expected)) {
+        const std::string ends = line_ends_of(rest);
+        const std::string value = ends == "LF" ? "lf" : "crlf";
+        std::string hint = " (gradegen%s --line-ends=" + asked + " writes it anew)";
+        if ((ends == "LF" || ends == "CR LF") && !marked)
             hint = " (for a judge that wants " + ends +
-                   ": gradegen --check%s --line-ends=" + (ends == "LF" ? "lf" : "crlf") +
-                   " checks it; for one that wants " + expected_ends +
-                   ": gradegen%s --line-ends=" + asked + " writes it anew)";
-        const std::string truth = "has " + ends + " line ends, not " + expected_ends + hint;
+                   ": gradegen --check%s --line-ends=" + value + " checks it; for one that wants " +
+                   expected_ends + rewrite + asked + " writes it anew)";
+        else if (ends == "LF" || ends == "CR LF")
+            hint = " (for a judge that wants " + ends + rewrite + value +
+                   " writes it anew; for one that wants " + expected_ends + rewrite + asked +
+                   " writes it anew)";
+        const std::string truth =
+            "has " + std::string(marked ? "a UTF-8 byte-order mark (EF BB BF) and " : "") + ends +
+            " line ends, not " + expected_ends + hint;
         return said == truth ? "" : "only the line ends differ: expected \"" + truth + "\"";
+    }
+    // Every line ended by a CR alone, and nothing else amiss.
+    if (copy.find('\n') == std::string::npos && copy.find('\r') != std::string::npos &&
+        replaced(copy, "\r", "\n") == content(expected)) {
+        const std::string truth = "has its lines ended by a CR alone, not by " + expected_ends +
+                                  " (gradegen%s --line-ends=" + asked + " writes it anew)";
+        return said == truth ? "" : "the lines end in a CR alone: expected \"" + truth + "\"";
     }
     if (copy.empty())
         return said == "is empty" ? "" : "the copy is empty";

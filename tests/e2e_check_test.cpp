@@ -274,8 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
                   each_input_file("has LF line ends, not CR LF " + line_ends_hint("LF"))},
         CheckCase{"MixedLineEnds",
                   {{".8.in", {Change::bytes, "2\n1 3\r\n100 100\n"}}},
-                  "gradegen: .8.in: has mixed LF and CR LF line ends, not LF\n",
-                  "gradegen: .8.in: has mixed LF and CR LF line ends, not CR LF\n"},
+                  "gradegen: .8.in: has mixed LF and CR LF line ends, not LF (gradegen "
+                  "--line-ends=lf writes it anew)\n",
+                  "gradegen: .8.in: has mixed LF and CR LF line ends, not CR LF (gradegen "
+                  "--line-ends=crlf writes it anew)\n"},
         // An editor's line end after the answer, LF or CR LF.
         CheckCase{"LineEndAfterAnswer",
                   {{".6.out", {Change::text, "500\n"}}},
@@ -363,20 +365,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "is UTF-16 text without a byte-order mark\n"},
         CheckCase{"CrLineEnds",
                   {{".6.in", {Change::cr_line_ends}}, {".10.in", {Change::cr_line_ends}}},
-                  "gradegen: .6.in: line 1, column 2: expected a line end, found a CR line end: "
-                  "the lines end in a CR alone\n"
-                  "gradegen: .10.in: line 1, column 2: expected a line end, found a CR line end: "
-                  "the lines end in a CR alone\n"},
+                  "gradegen: .6.in: has its lines ended by a CR alone, not by LF (gradegen "
+                  "--line-ends=lf writes it anew)\n"
+                  "gradegen: .10.in: has its lines ended by a CR alone, not by LF (gradegen "
+                  "--line-ends=lf writes it anew)\n",
+                  "gradegen: .6.in: has its lines ended by a CR alone, not by CR LF (gradegen "
+                  "--line-ends=crlf writes it anew)\n"
+                  "gradegen: .10.in: has its lines ended by a CR alone, not by CR LF (gradegen "
+                  "--line-ends=crlf writes it anew)\n"},
         CheckCase{"CrLineEndsCheckedForLf",
                   {{".9.in", {Change::cr_line_ends}}},
-                  "gradegen: .9.in: line 1, column 2: expected a line end, found a CR line end: "
-                  "the lines end in a CR alone\n"}
+                  "gradegen: .9.in: has its lines ended by a CR alone, not by LF (gradegen "
+                  "--line-ends=lf writes it anew)\n"}
             .with_options({"--line-ends=lf"}, lf),
         CheckCase{"CrLineEndsCheckedForCrLf",
                   {{".9.in", {Change::cr_line_ends}}},
-                  "gradegen: .9.in: line 1, column 2: expected a line end, found a CR line end: "
-                  "the lines end in a CR alone\n"}
+                  "gradegen: .9.in: has its lines ended by a CR alone, not by CR LF (gradegen "
+                  "--line-ends=crlf writes it anew)\n"}
             .with_options({"--line-ends=crlf"}, crlf),
+        // Where more than the line ends differ, the first CR is shown.
+        CheckCase{"CrLineEndsAndEditedValue",
+                  {{".8.in", {Change::bytes, "2\r1 2\r100 100\r"}}},
+                  "gradegen: .8.in: line 1, column 2: expected a line end, found a CR alone: the "
+                  "file ends every line so\n"},
+        // Notepad's "UTF-8 with BOM" with Windows' line ends.
+        CheckCase{"Utf8MarkWithCrLf",
+                  {{".8.in",
+                    {Change::bytes, "\xef\xbb\xbf"
+                                    "2\r\n1 3\r\n100 100\r\n"}}},
+                  "gradegen: .8.in: has a UTF-8 byte-order mark (EF BB BF) and CR LF line ends, "
+                  "not LF (for a judge that wants CR LF: gradegen --line-ends=crlf writes it anew; "
+                  "for one that wants LF: gradegen --line-ends=lf writes it anew)\n",
+                  "gradegen: .8.in: line 1, column 1: expected '2', found a UTF-8 byte-order "
+                  "mark (EF BB BF)" RIGHT_WITHOUT "\n"},
         CheckCase{"CtrlZEndMark",
                   {{".9.in", {Change::text, "2\n1 1\n100 100\n\x1a"}}},
                   "gradegen: .9.in: line 4, column 1: expected the end of the file, found a "

@@ -276,3 +276,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WordsCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Runs a command line through the shell in `folder`, with "gradegen" at its
+// start standing for the program under test, and gives its exit status.
+int run_in_shell(const fs::path &folder, const std::string &command)
+{
+    const std::string runner =
+        (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + program + "'";
+    const std::string line = std::regex_replace(command, std::regex("^gradegen"), runner);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(null_fd, 1) < 0 || dup2(null_fd, 2) < 0 ||
+            chdir(folder.c_str()) != 0)
+            _exit(126);
+        exec_command({"/bin/sh", "-c", line});
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The ways back that --check gives carry the options that name the folder,
+// quoted where a shell would split the name, and work as the message gives
+// them, from where the user stands.
+TEST(HintedCommands, WorkAsGiven)
+{
+    TempFolder start;
+    fs::create_directory(start.path() / "judge 8b");
+    const std::string other_ends = on_windows ? "lf" : "crlf";
+    ASSERT_EQ(run_generator(start.path(), {"-C", "judge 8b", "--line-ends=" + other_ends}).status,
+              0);
+    const Outcome checked = run_generator(start.path(), {"--check", "-C", "judge 8b"});
+    SCOPED_TRACE(describe("the check", checked));
+    const std::string folder = on_windows ? "-C \"judge 8b\"" : "-C 'judge 8b'";
+    const std::string found = on_windows ? "LF" : "CR LF";
+    const std::string asked = on_windows ? "CR LF" : "LF";
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.err, text(each_input_file("has " + found + " line ends, not " + asked + " " +
+                                                line_ends_hint(found, folder))));
+    if (on_windows)
+        return;
+    // Each command as the message gives it: the check passes, and the
+    // data written anew pass a plain check.
+    std::smatch commands;
+    ASSERT_TRUE(std::regex_search(checked.err, commands,
+                                  std::regex("(gradegen --check [^;]*) checks it; .*: (gradegen "
+                                             "[^)]*) writes it anew")));
+    EXPECT_EQ(run_in_shell(start.path(), commands[1]), 0) << commands[1];
+    EXPECT_EQ(run_in_shell(start.path(), commands[2]), 0) << commands[2];
+    EXPECT_EQ(run_generator(start.path(), {"--check", "-C", "judge 8b"}).status, 0);
+}
+
+} // namespace
