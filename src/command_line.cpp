@@ -103,7 +103,10 @@ static Request refused_request()
 
 static Request refused(const char *reason, const char *word = nullptr)
 {
-    report(nullptr, reason, word);
+    if (word != nullptr)
+        report(nullptr, reason, {word});
+    else
+        report(nullptr, reason);
     return refused_request();
 }
 

@@ -37,8 +37,16 @@ static int exit_status = 0;
 static char text[text_capacity];
 static std::size_t text_length = 0;
 
-// How many of the files checked so far are missing.
+// How many of the files checked so far are missing, and how many of those
+// stand beside their names without the full stop.
 static int missing_files = 0;
+static int missing_full_stops = 0;
+
+// The names of the files checked, in test order, for what --check adds
+// where all are missing.
+static char checked_names[test_file_count][sizeof in];
+static const char *checked_name_list[test_file_count];
+static int checked_count = 0;
 
 // Whether standard output points at the current test file.
 static bool file_is_open = false;
@@ -58,12 +66,15 @@ static std::size_t written_count = 0;
 // "this folder". Made in main.
 static const char *folder_options = "";
 static const char *folder_in_words = "this folder";
+// The run's folder as a path from where the user stands: "." where the run
+// was given none.
+static const char *folder_path = ".";
 
 // `word`, where given, is what the reason's "%s" stands for; otherwise the
 // folder options that its commands take.
 static void report_file(const char *reason, const char *word = nullptr)
 {
-    report(in, reason, word != nullptr ? word : folder_options);
+    report(in, reason, {word != nullptr ? word : folder_options});
     exit_status = 1;
 }
 
@@ -100,8 +111,20 @@ static void finish_test_file()
         // Listed as checksum tools list them: "NAME: OK".
         const Verdict verdict =
             file_difference(in, std::string_view(text, text_length), settings.line_ends);
-        if (verdict.reason != nullptr) {
-            missing_files += verdict.nothing_there ? 1 : 0;
+        if (checked_count < test_file_count) {
+            std::memcpy(checked_names[checked_count], in, sizeof in);
+            checked_name_list[checked_count] = checked_names[checked_count];
+            ++checked_count;
+        }
+        // Windows users rename 6.in to .6.in as Explorer shows it.
+        const bool without_full_stop = verdict.nothing_there && regular_file_at(in + 1);
+        missing_files += verdict.nothing_there ? 1 : 0;
+        missing_full_stops += without_full_stop ? 1 : 0;
+        if (without_full_stop) {
+            report(in, "%s; %s is here, a name without the full stop that this one begins with",
+                   {verdict.reason, in + 1});
+            exit_status = 1;
+        } else if (verdict.reason != nullptr) {
             report_file(verdict.reason, verdict.word);
         } else
             std::printf("%s: OK\n", in);
@@ -257,13 +280,40 @@ static bool entered(int argc, char **argv)
                 report(name,
                        "%s; a backslash before a closing quote keeps the quote in the name: drop "
                        "that backslash",
-                       reason);
+                       {reason});
             else
                 report(name, reason);
             return false;
         }
     }
     return true;
+}
+
+// Makes folder_path from the folders that the command line names, each
+// from the one before: joined, and begun anew at one that is absolute.
+static void note_folder_path(int argc, char **argv)
+{
+    std::size_t length = 0;
+    Folder folder;
+    for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;)
+        length += std::strlen(argv[folder.word] + folder.start) + 1;
+    char *const path = static_cast<char *>(std::malloc(length + 1));
+    if (path == nullptr)
+        return;
+    char *end = path;
+    for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
+        const char *const name = word_for_message(argv, folder.word, folder.start);
+        if (is_absolute_path(name))
+            end = path;
+        else if (end != path)
+            *end++ = path_separator;
+        const std::size_t size =
+            std::min(std::strlen(name), length - static_cast<std::size_t>(end - path));
+        std::memcpy(end, name, size);
+        end += size;
+    }
+    *end = '\0';
+    folder_path = path;
 }
 
 // Makes folder_options from the folders that the command line names.
@@ -295,6 +345,7 @@ static void note_folder_options(int argc, char **argv)
     }
     options[length] = '\0';
     folder_options = options;
+    note_folder_path(argc, argv);
     static const char before[] = "the folder that";
     static const char after[] = " names";
     char *words = static_cast<char *>(std::malloc(sizeof before - 1 + length + sizeof after));
@@ -304,6 +355,40 @@ static void note_folder_options(int argc, char **argv)
     std::memcpy(words + sizeof before - 1, options, length);
     std::memcpy(words + sizeof before - 1 + length, after, sizeof after);
     folder_in_words = words;
+}
+
+// What --check adds where none of the ten files is in the folder: what it
+// sees instead, and the way back.
+static void report_missing_data()
+{
+    if (missing_full_stops == test_file_count) {
+        report(nullptr,
+               "none of the ten files is in %s, but each stands there without the full stop that "
+               "its name begins with, as %s for %s",
+               {folder_in_words, checked_name_list[0] + 1, checked_name_list[0]});
+        return;
+    }
+    if (const char *holder = folder_holding(checked_name_list, test_file_count)) {
+        // The paths of the folder that holds the data and of the run's.
+        const std::size_t length = std::strlen(folder_path) + 1 + std::strlen(holder);
+        char *const from = static_cast<char *>(std::malloc(length + 1));
+        if (from != nullptr) {
+            (void)std::snprintf(from, length + 1, "%s%c%s", folder_path, path_separator, holder);
+            if (std::strcmp(folder_path, ".") == 0)
+                std::memmove(from, from + 2, length - 1);
+            char reason[256];
+            (void)std::snprintf(reason, sizeof reason,
+                                "none of the ten files is in %%s, but the folder %%s in it holds "
+                                "them all: move them up with %s",
+                                move_up_command);
+            report(nullptr, reason, {folder_in_words, holder, from, folder_path});
+            return;
+        }
+    }
+    report(nullptr,
+           "none of the ten files is in %s; cp DIR/* and zip * leave out names that begin with a "
+           "full stop: copy a whole folder with %s",
+           {folder_in_words, whole_folder_copy});
 }
 
 int main(int argc, char **argv)
@@ -335,13 +420,13 @@ int main(int argc, char **argv)
         report(nullptr,
                "another run or program holds %s; after waiting %s seconds nothing was done: run "
                "gradegen again once it has let go",
-               folder_in_words, seconds);
+               {folder_in_words, seconds});
         return 1;
     }
     // As on a file system without locks: the run goes on, and says so.
     if (hold == FolderHold::not_held)
         report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
-               folder_in_words, failure_reason());
+               {folder_in_words, failure_reason()});
     let_file_size_limit_fail_writes();
     for (std::int32_t k = first_test; k <= last_test; ++k) {
         open_test_file(".%d.in", k);
@@ -352,10 +437,7 @@ int main(int argc, char **argv)
     // The end of the process would close the last file without a check.
     finish_test_file();
     if (settings.mode == Mode::check && missing_files == test_file_count)
-        report(nullptr,
-               "none of the ten files is in %s; cp DIR/* and zip * leave out names that begin "
-               "with a full stop: copy a whole folder with %s",
-               folder_in_words, whole_folder_copy);
+        report_missing_data();
     // The list of checked files may fail to reach the console, too.
     if (settings.mode == Mode::check)
         check_standard_output();

@@ -72,6 +72,22 @@ OpenedFile opened_for_reading(const char *name);
 // Whether the name leads to the file of that identity now.
 bool leads_to(const char *name, const FileIdentity &identity);
 
+// Whether a regular file stands at `name`.
+bool regular_file_at(const char *name);
+
+// The name of a folder in the working folder that holds a regular file at
+// each of `names`, or null where none does; valid until the next call.
+const char *folder_holding(const char *const names[], std::size_t count);
+
+// Whether a path names its folder from a root rather than from the current
+// folder, and the character that separates a path's folders.
+bool is_absolute_path(const char *path);
+extern const char path_separator;
+
+// The command that moves the data from a folder, the first word, into the
+// folder above it, the second: each "%q" stands for a path.
+extern const char move_up_command[];
+
 // The command that copies a whole folder, names that begin with a full stop
 // among them, for the hint that --check gives where none of the ten files is
 // in the folder.

@@ -1,6 +1,7 @@
 // The platform's part of gradegen on POSIX systems.
 #include "platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -173,6 +175,50 @@ bool leads_to(const char *name, const FileIdentity &identity)
     const FileIdentity found = identity_of(status);
     return found.volume == identity.volume && found.index == identity.index;
 }
+
+bool regular_file_at(const char *name)
+{
+    struct stat status {};
+    return stat(name, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+const char *folder_holding(const char *const names[], std::size_t count)
+{
+    DIR *const folder = opendir(".");
+    if (folder == nullptr)
+        return nullptr;
+    static char found[256];
+    const char *holder = nullptr;
+    while (const dirent *entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+            std::strlen(entry->d_name) + sizeof "/.10.out" > sizeof found)
+            continue;
+        std::size_t held = 0;
+        for (; held < count; ++held) {
+            char path[sizeof found + sizeof "/.10.out"];
+            (void)std::snprintf(path, sizeof path, "%s/%s", entry->d_name, names[held]);
+            if (!regular_file_at(path))
+                break;
+        }
+        if (held == count) {
+            (void)std::snprintf(found, sizeof found, "%s", entry->d_name);
+            holder = found;
+            break;
+        }
+    }
+    (void)closedir(folder);
+    return holder;
+}
+
+bool is_absolute_path(const char *path)
+{
+    return path[0] == '/';
+}
+
+const char path_separator = '/';
+
+// The data's names all begin with a full stop and a digit.
+const char move_up_command[] = "mv %q/.[0-9]* %q";
 
 const char whole_folder_copy[] = "cp -a DIR/. DEST/";
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
@@ -219,6 +220,51 @@ bool leads_to(const char *name, const FileIdentity &identity)
     (void)CloseHandle(file);
     return same;
 }
+
+bool regular_file_at(const char *name)
+{
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+const char *folder_holding(const char *const names[], std::size_t count)
+{
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = FindFirstFileA("*", &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return nullptr;
+    static char found[MAX_PATH];
+    const char *holder = nullptr;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0)
+            continue;
+        std::size_t held = 0;
+        for (; held < count; ++held) {
+            char path[MAX_PATH + sizeof "\\.10.out"];
+            (void)std::snprintf(path, sizeof path, "%s\\%s", entry.cFileName, names[held]);
+            if (!regular_file_at(path))
+                break;
+        }
+        if (held == count) {
+            (void)std::snprintf(found, sizeof found, "%s", entry.cFileName);
+            holder = found;
+            break;
+        }
+    } while (FindNextFileA(search, &entry) != 0);
+    (void)FindClose(search);
+    return holder;
+}
+
+bool is_absolute_path(const char *path)
+{
+    return path[0] == '\\' || path[0] == '/' || (path[0] != '\0' && path[1] == ':');
+}
+
+const char path_separator = '\\';
+
+// robocopy moves the files of a folder, and leaves its folders.
+const char move_up_command[] = "robocopy %q %q /mov";
 
 // Windows' own copies keep names that begin with a full stop; tools from
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.

@@ -133,7 +133,7 @@ void add_quoted(const char *word)
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): "NAME: REASON", as it prints them.
-void report(const char *name, const char *reason, const char *word, const char *second)
+void report(const char *name, const char *reason, std::initializer_list<const char *> words)
 {
     // What the program listed on standard output comes first.
     (void)std::fflush(stdout);
@@ -142,18 +142,17 @@ void report(const char *name, const char *reason, const char *word, const char *
         add_quoted(name);
         add(": ");
     }
+    const char *const *word = words.begin();
     const char *rest = reason;
     for (const char *slot = nullptr;
-         word != nullptr && (slot = std::strchr(rest, '%')) != nullptr;) {
+         word != words.end() && (slot = std::strchr(rest, '%')) != nullptr;) {
         add(rest, static_cast<std::size_t>(slot - rest));
         rest = slot + 1;
         if (*rest == 's' || *rest == 'q') {
-            add_quoted(*rest == 'q' ? shell_quoted(word) : word);
+            add_quoted(*rest == 'q' ? shell_quoted(*word) : *word);
             ++rest;
-            if (second != nullptr) {
-                word = second;
-                second = nullptr;
-            }
+            if (word + 1 != words.end())
+                ++word;
         } else {
             add("%");
         }

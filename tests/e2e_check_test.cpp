@@ -10,6 +10,7 @@ namespace {
 // gradegen --check.
 enum class Change {
     missing,
+    without_full_stop, // the right file, under its name without the full stop
     folder,
     fifo,
     link_to_nothing,   // a link to "gone", which is not there
@@ -115,6 +116,9 @@ void make_folder(const fs::path &folder, const std::map<std::string, FileChange>
         }
         switch (change->second.change) {
         case Change::missing:
+            break;
+        case Change::without_full_stop:
+            write_file(folder / name.substr(1), files.at(name));
             break;
         case Change::folder:
             fs::create_directory(path);
@@ -235,12 +239,39 @@ std::map<std::string, FileChange> missing_but(std::map<std::string, FileChange> 
     return standing;
 }
 
+// Each of the ten files under its name without the full stop.
+std::map<std::string, FileChange> every_name_without_full_stop()
+{
+    std::map<std::string, FileChange> changes;
+    for (const std::string name : test_files)
+        changes.emplace(name, FileChange{Change::without_full_stop});
+    return changes;
+}
+
+std::string without_full_stops()
+{
+    std::string lines;
+    for (const std::string name : test_files)
+        lines += "gradegen: " + name + ": No such file or directory; " + name.substr(1) +
+                 " is here, a name without the full stop that this one begins with\n";
+    return lines;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Check, CheckedFolder,
     testing::Values(
         CheckCase{"AllRight", {}, ""},
         CheckCase{"AllRightInReadOnlyFolder", {}, ""}.in_read_only_folder(),
         CheckCase{"EmptyFolder", missing_but(), all_missing()},
+        // Windows users rename the files as Explorer shows them.
+        CheckCase{"NameWithoutFullStop",
+                  {{".7.out", {Change::without_full_stop}}},
+                  "gradegen: .7.out: No such file or directory; 7.out is here, a name without the "
+                  "full stop that this one begins with\n"},
+        CheckCase{"AllNamesWithoutFullStop", every_name_without_full_stop(),
+                  without_full_stops() +
+                      "gradegen: none of the ten files is in this folder, but each stands there "
+                      "without the full stop that its name begins with, as 6.in for .6.in\n"},
         // Something stands at the last name: not all ten are missing.
         CheckCase{"FolderAfterNineMissing", missing_but({{".10.out", {Change::folder}}}),
                   each_missing(".10.out") + "gradegen: .10.out: Is a directory\n"},
@@ -443,6 +474,28 @@ TEST_F(Generator, CheckIntoFullOutputIsReported)
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: No space left on device\n"));
+}
+
+// Where a copy put the data one folder down (cp -r data judge into a judge
+// that was there), the check names that folder and the command that moves
+// them up, which works as given.
+TEST_F(Generator, NamesTheFolderInsideThatHoldsTheData)
+{
+    fs::create_directory(folder.path() / "data");
+    ASSERT_EQ(run_generator(folder.path(), {"-C", "data"}).status, 0);
+    const Outcome checked = run_generator(folder.path(), {"--check"});
+    SCOPED_TRACE(describe("the check", checked));
+    const std::string command = on_windows ? "robocopy data . /mov" : "mv data/.[0-9]* .";
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.err, expected_err_here(each_missing() +
+                                             "gradegen: none of the ten files is in this folder, "
+                                             "but the folder data in it holds them all: move them "
+                                             "up with " +
+                                             command + "\n"));
+    if (on_windows)
+        return;
+    EXPECT_EQ(run_in_shell(folder.path(), command), 0);
+    EXPECT_EQ(run_generator(folder.path(), {"--check"}).status, 0);
 }
 
 } // namespace

@@ -484,3 +484,24 @@ inline std::string all_missing()
            "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
            "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
 }
+
+// Runs a command line through the shell in `folder`, with "gradegen" at its
+// start standing for the program under test, and gives its exit status.
+inline int run_in_shell(const fs::path &folder, const std::string &command)
+{
+    const std::string runner =
+        (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + program + "'";
+    const std::string line = std::regex_replace(command, std::regex("^gradegen"), runner);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(null_fd, 1) < 0 || dup2(null_fd, 2) < 0 ||
+            chdir(folder.c_str()) != 0)
+            _exit(126);
+        exec_command({"/bin/sh", "-c", line});
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}

@@ -26,7 +26,7 @@ std::string reported(const std::string &word)
     (void)std::fflush(stderr);
     const int saved = dup(STDERR_FILENO);
     (void)dup2(fileno(capture), STDERR_FILENO);
-    report(nullptr, "'%s'", word.c_str());
+    report(nullptr, "'%s'", {word.c_str()});
     (void)std::fflush(stderr);
     (void)dup2(saved, STDERR_FILENO);
     (void)close(saved);
