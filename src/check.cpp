@@ -77,7 +77,8 @@ constexpr std::size_t longest_line_ends_reason =
     sizeof "has a UTF-8 byte-order mark (EF BB BF) and CR LF line ends, not LF (for a judge that "
            "wants CR LF: gradegen%s --line-ends=crlf writes it anew; for one that wants LF: "
            "gradegen%s --line-ends=lf writes it anew)";
-char reason[std::max(longest_place_reason, longest_line_ends_reason)];
+char reason[longest_place_reason > longest_line_ends_reason ? longest_place_reason
+                                                            : longest_line_ends_reason];
 
 // What stands at position p of a text, in words.
 const char *described(std::string_view text, std::size_t p, Words &words)

@@ -102,23 +102,35 @@ void add(const char *text)
 // Adds a word from outside the program so that it cannot drive a terminal:
 // a byte that is no letter appears as \xHH, and a letter that reorders the
 // text as \u{HHHH}.
+// The letter at the start of `text`, or a length of 0 for a byte that is no
+// letter. In a code page every byte is a letter of it; in UTF-8 only whole
+// letters are; in any other character set, only ASCII is known. The
+// character set is looked at only for a byte past ASCII.
+Letter letter_at(const char *text)
+{
+    const auto c = static_cast<unsigned char>(*text);
+    if (c < 0x80)
+        return c >= 0x20 && c < 0x7f ? Letter{1, c} : Letter{0, 0};
+    switch (message_encoding()) {
+    case Encoding::code_page:
+        return {1, c};
+    case Encoding::utf8:
+        return utf8_letter(reinterpret_cast<const unsigned char *>(text));
+    case Encoding::other:
+        break;
+    }
+    return {0, 0};
+}
+
 void add_quoted(const char *word)
 {
-    const Encoding encoding = message_encoding();
     for (const char *next = word; *next != '\0';) {
-        const auto c = static_cast<unsigned char>(*next);
-        // In a code page every byte is a letter of it; in UTF-8 only whole
-        // letters are; in any other character set, only ASCII is known.
-        const Letter letter = c >= 0x20 && c < 0x7f             ? Letter{1, c}
-                              : c < 0x80                        ? Letter{0, 0}
-                              : encoding == Encoding::code_page ? Letter{1, c}
-                              : encoding == Encoding::utf8
-                                  ? utf8_letter(reinterpret_cast<const unsigned char *>(next))
-                                  : Letter{0, 0};
+        const Letter letter = letter_at(next);
         char escaped[sizeof "\\u{10ffff}"];
         if (letter.length == 0)
-            (void)std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-        else if (encoding == Encoding::utf8 && reorders_text(letter.code))
+            (void)std::snprintf(escaped, sizeof escaped, "\\x%02x",
+                                static_cast<unsigned char>(*next));
+        else if (letter.length > 1 && reorders_text(letter.code))
             (void)std::snprintf(escaped, sizeof escaped, "\\u{%04lx}", letter.code);
         else
             escaped[0] = '\0';
