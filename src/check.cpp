@@ -229,20 +229,18 @@ const char *line_ends_reason(std::string_view seen, LineEnds line_ends, bool mar
         return reason;
     char *const rest = reason + length;
     const std::size_t room = sizeof reason - static_cast<std::size_t>(length);
-    if (all_other && !marked)
+    // A mark stays in data that are checked as they stand: only data written
+    // anew are right for either judge then.
+    char first_way[sizeof "gradegen --check%s --line-ends=crlf checks it"];
+    (void)std::snprintf(first_way, sizeof first_way,
+                        marked ? "gradegen%%s --line-ends=%s writes it anew"
+                               : "gradegen --check%%s --line-ends=%s checks it",
+                        line_ends_option_value(other));
+    if (all_other)
         (void)std::snprintf(rest, room,
-                            " (for a judge that wants %s: gradegen --check%%s --line-ends=%s "
-                            "checks it; for one that wants %s: gradegen%%s --line-ends=%s writes "
-                            "it anew)",
-                            seen_ends, line_ends_option_value(other), asked,
-                            line_ends_option_value(line_ends));
-    else if (all_other)
-        (void)std::snprintf(rest, room,
-                            " (for a judge that wants %s: gradegen%%s --line-ends=%s writes it "
-                            "anew; for one that wants %s: gradegen%%s --line-ends=%s writes it "
-                            "anew)",
-                            seen_ends, line_ends_option_value(other), asked,
-                            line_ends_option_value(line_ends));
+                            " (for a judge that wants %s: %s; for one that wants %s: gradegen%%s "
+                            "--line-ends=%s writes it anew)",
+                            seen_ends, first_way, asked, line_ends_option_value(line_ends));
     else
         (void)std::snprintf(rest, room, " (gradegen%%s --line-ends=%s writes it anew)",
                             line_ends_option_value(line_ends));
