@@ -3,17 +3,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 void clear_error()
 {
@@ -25,17 +26,30 @@ const char *failure_reason()
     return std::strerror(errno);
 }
 
+// The locale's character set, by the name of the locale that the user's
+// environment chooses for characters (LC_ALL, LC_CTYPE, LANG, as setlocale
+// chooses it): a statically linked program cannot load the locale itself,
+// and the name tells the character set, as in "C.UTF-8" or "fr_FR.utf8".
 Encoding message_encoding()
 {
-    // The locale's own, without changing the program's: the C library's
-    // functions keep to the C locale.
     static const Encoding encoding = [] {
-        const locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
-        if (locale == nullptr)
+        const char *name = nullptr;
+        for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+            if ((name = std::getenv(variable)) != nullptr && *name != '\0')
+                break;
+        const char *const codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
+        if (codeset == nullptr)
             return Encoding::other;
-        const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-        freelocale(locale);
-        return utf8 ? Encoding::utf8 : Encoding::other;
+        std::size_t letters = 0;
+        char folded[sizeof "utf8"] = {};
+        for (const char *c = codeset + 1; *c != '\0' && *c != '@'; ++c) {
+            if (*c == '-')
+                continue;
+            if (letters == sizeof folded - 1)
+                return Encoding::other;
+            folded[letters++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        }
+        return std::strcmp(folded, "utf8") == 0 ? Encoding::utf8 : Encoding::other;
     }();
     return encoding;
 }
