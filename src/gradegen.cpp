@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "platform.h"
 #include "report.h"
+#include "wrote_whole.h"
 
 #include <unistd.h>
 
@@ -86,23 +87,6 @@ static const char *write_failure()
     return errno != 0 ? failure_reason() : write_error;
 }
 
-// The whole text in one write, as a file of this size takes it; a short
-// write is followed by the rest, whose failure then tells why.
-static bool wrote_text()
-{
-    std::size_t done = 0;
-    while (done < text_length) {
-        const auto count =
-            write(STDOUT_FILENO, text + done, static_cast<unsigned>(text_length - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 static void finish_test_file()
 {
     if (in[0] == '\0')
@@ -136,7 +120,7 @@ static void finish_test_file()
     // Network and quota-enforcing file systems may accept a write and report
     // its failure only when the file is closed.
     clear_error();
-    const bool wrote = wrote_text();
+    const bool wrote = wrote_whole(STDOUT_FILENO, text, text_length);
     const char *why_not = wrote ? nullptr : write_failure();
     clear_error();
     if (close(STDOUT_FILENO) != 0 && wrote)

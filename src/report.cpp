@@ -2,10 +2,8 @@
 #include "report.h"
 
 #include "platform.h"
+#include "wrote_whole.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -65,18 +63,9 @@ std::size_t line_length = 0;
 
 void write_line()
 {
-    std::size_t done = 0;
-    while (done < line_length) {
-        const auto count =
-            write(STDERR_FILENO, line + done, static_cast<unsigned>(line_length - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        // A report that cannot be written has nowhere else to go; the exit
-        // status says it.
-        if (count <= 0)
-            break;
-        done += static_cast<std::size_t>(count);
-    }
+    // A report that cannot be written has nowhere else to go; the exit
+    // status says it.
+    (void)wrote_whole(STDERR_FILENO, line, line_length);
     line_length = 0;
 }
 
