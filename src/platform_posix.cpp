@@ -30,27 +30,38 @@ const char *failure_reason()
 // environment chooses for characters (LC_ALL, LC_CTYPE, LANG, as setlocale
 // chooses it): a statically linked program cannot load the locale itself,
 // and the name tells the character set, as in "C.UTF-8" or "fr_FR.utf8".
+static Encoding encoding_of_locale()
+{
+    const char *name = nullptr;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if ((name = std::getenv(variable)) != nullptr && *name != '\0')
+            break;
+    const char *const codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
+    if (codeset == nullptr)
+        return Encoding::other;
+    std::size_t letters = 0;
+    char folded[sizeof "utf8"] = {};
+    for (const char *c = codeset + 1; *c != '\0' && *c != '@'; ++c) {
+        if (*c == '-')
+            continue;
+        if (letters == sizeof folded - 1)
+            return Encoding::other;
+        folded[letters++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return std::strcmp(folded, "utf8") == 0 ? Encoding::utf8 : Encoding::other;
+}
+
+// Told once, when a message first needs it. A static of the function with
+// an initializer would bring in the C++ library's guard of it, and with it
+// the library itself, whose loading costs more than a whole run.
 Encoding message_encoding()
 {
-    static const Encoding encoding = [] {
-        const char *name = nullptr;
-        for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
-            if ((name = std::getenv(variable)) != nullptr && *name != '\0')
-                break;
-        const char *const codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
-        if (codeset == nullptr)
-            return Encoding::other;
-        std::size_t letters = 0;
-        char folded[sizeof "utf8"] = {};
-        for (const char *c = codeset + 1; *c != '\0' && *c != '@'; ++c) {
-            if (*c == '-')
-                continue;
-            if (letters == sizeof folded - 1)
-                return Encoding::other;
-            folded[letters++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-        }
-        return std::strcmp(folded, "utf8") == 0 ? Encoding::utf8 : Encoding::other;
-    }();
+    static bool known = false;
+    static Encoding encoding = Encoding::other;
+    if (!known) {
+        encoding = encoding_of_locale();
+        known = true;
+    }
     return encoding;
 }
 

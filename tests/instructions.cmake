@@ -13,3 +13,11 @@ add_test(NAME figures.instructions
           $<TARGET_FILE:gradegen_static> $<TARGET_FILE:gradegen>)
 set_tests_properties(figures.instructions PROPERTIES
   LABELS figures TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# The program as built needs nothing but the C library, which the counts
+# above would otherwise show only as a figure.
+find_program(READELF readelf REQUIRED)
+add_test(NAME figures.needs_only_the_c_library
+  COMMAND ${CMAKE_COMMAND} -DREADELF=${READELF} -DPROGRAM=$<TARGET_FILE:gradegen>
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_needed_libraries.cmake)
+set_tests_properties(figures.needs_only_the_c_library PROPERTIES LABELS figures TIMEOUT 30)
