@@ -366,6 +366,7 @@ static void report_missing_data()
                                 "them all: move them up with %s",
                                 move_up_command);
             report(nullptr, reason, {folder_in_words, holder, from, folder_path});
+            std::free(from);
             return;
         }
     }

@@ -256,6 +256,8 @@ TEST_F(Generator, HoldsItsFolderWithFewDescriptors)
     ASSERT_EQ(flock(held, LOCK_EX), 0) << std::strerror(errno);
     RunOptions options;
     options.open_files_limit = 4;
+    // A sanitized program's leak check needs descriptors of its own at exit.
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
     const Outcome run = run_generator(folder.path(), {}, options);
     close(held);
     SCOPED_TRACE(describe("the run", run));
