@@ -4,12 +4,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -252,32 +255,101 @@ bool emptied(int fd)
     return ftruncate(fd, 0) == 0;
 }
 
+// The folder's descriptor for a lock on it, above the standard three that
+// the writer re-points, or -1 with errno set. Moved only where it took one
+// of the three, so that a run with no descriptor to spare above them still
+// holds its folder.
+static int folder_descriptor()
+{
+    const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0 || opened > STDERR_FILENO)
+        return opened;
+    const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    (void)close(opened);
+    errno = error;
+    return moved;
+}
+
+#ifdef __linux__
+// A socket bound to a name that the folder's identity gives, in Linux's
+// abstract namespace: any user may take the name whatever their rights on
+// the folder, only one socket at a time holds it, and it is let go when
+// the process ends, leaving nothing behind. The socket, or -1 with errno
+// set.
+static int identity_socket()
+{
+    const int opened = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (opened < 0 || opened > STDERR_FILENO)
+        return opened;
+    const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    (void)close(opened);
+    errno = error;
+    return moved;
+}
+
+// Takes the folder's name of identity_socket(); false with errno set, to
+// EADDRINUSE where another holds it.
+static bool took_identity(int socket_fd, const struct stat &folder)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays NUL: the name is abstract.
+    const int length =
+        std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                      "gradegen-folder-%llx-%llx", static_cast<unsigned long long>(folder.st_dev),
+                      static_cast<unsigned long long>(folder.st_ino));
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                             static_cast<std::size_t>(length));
+    return bind(socket_fd, reinterpret_cast<const sockaddr *>(&address), size) == 0;
+}
+#endif
+
 FolderHold held_folder(Hold hold)
 {
-    // A lock on the folder itself adds no file to it. The descriptor stays
-    // open, above the standard three that the writer re-points, until the
-    // run ends.
-    const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (opened < 0)
+    // A lock on the folder itself adds no file to it, and lets any number of
+    // checks share it, but it needs the right to read the folder. Where some
+    // user may not read it (a drop folder of mode 0333 or 0773), every run
+    // takes the name of its identity as well, one run at a time, so that a
+    // run that can lock the folder and one that cannot still take turns.
+    // The descriptors stay open until the run ends.
+    const int folder = folder_descriptor();
+    if (folder < 0 && errno != EACCES)
         return FolderHold::not_held;
-    // Moved only where it took one of the three, so that a run with no
-    // descriptor to spare above them still holds its folder.
-    const int folder = opened > STDERR_FILENO ? opened : fcntl(opened, F_DUPFD_CLOEXEC, 3);
-    if (folder != opened)
-        (void)close(opened);
-    if (folder < 0)
+    struct stat identity {};
+    if (stat(".", &identity) != 0)
         return FolderHold::not_held;
+    constexpr mode_t read_by_all = S_IRUSR | S_IRGRP | S_IROTH;
+    bool locked = folder < 0;
+    bool named = folder >= 0 && (identity.st_mode & read_by_all) == read_by_all;
+#ifndef __linux__
+    if (!named)
+        return FolderHold::not_held;
+#endif
+    int named_by = -1;
     const int operation = (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const timespec pause = {0, 10'000'000};
-    for (int tries = 0; tries < folder_wait_seconds * 100; ++tries) {
-        if (flock(folder, operation) == 0)
-            return FolderHold::held;
+    // The lock first and then the name, in every run, so that no two runs
+    // wait for each other. The socket is made only once the lock is held:
+    // beside a holder, a run with no descriptor to spare waits all the same.
+    for (int tries = 0; tries <= folder_wait_seconds * 100; ++tries) {
         // Some network file systems have no locks.
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (!locked && !(locked = flock(folder, operation) == 0) && errno != EWOULDBLOCK &&
+            errno != EINTR)
             return FolderHold::not_held;
-        (void)nanosleep(&pause, nullptr);
+#ifdef __linux__
+        if (locked && !named && named_by < 0 && (named_by = identity_socket()) < 0)
+            return FolderHold::not_held;
+        if (locked && !named && !(named = took_identity(named_by, identity)) && errno != EADDRINUSE)
+            return FolderHold::not_held;
+#endif
+        if (locked && named)
+            return FolderHold::held;
+        if (tries < folder_wait_seconds * 100)
+            (void)nanosleep(&pause, nullptr);
     }
-    return flock(folder, operation) == 0 ? FolderHold::held : FolderHold::held_by_another;
+    return FolderHold::held_by_another;
 }
 
 void let_file_size_limit_fail_writes()

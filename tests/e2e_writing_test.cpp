@@ -1,6 +1,11 @@
 // What a plain run writes, and what a judge makes of it.
 #include "e2e_harness.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstddef>
+
 namespace {
 
 TEST_F(Generator, WritesExactlyTheTenFilesSilently)
@@ -227,20 +232,70 @@ TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
-// A folder that the user may write but not read cannot be held with a lock
-// on it: the run says so, and writes the data all the same.
-TEST_F(Generator, SaysWhenItCannotHoldItsFolder)
+static std::string hex(unsigned long long value)
+{
+    char digits[sizeof value * 2 + 1];
+    (void)std::snprintf(digits, sizeof digits, "%llx", value);
+    return digits;
+}
+
+// A drop folder, which its user may write but not read, cannot be locked,
+// but runs there take turns all the same, by a name that the folder's
+// identity gives: two writing runs leave each file whole from one of them,
+// and a run waits while the name is held. Rounds go on for a time budget.
+TEST_F(Generator, RunsInAFolderThatTheyMayNotReadTakeTurns)
 {
     if (on_windows)
-        GTEST_SKIP() << "gradegen.exe holds a folder by a named mutex, not by flock";
-    fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
-    const Outcome run = run_generator(folder.path(), {}, {Console::ordinary, Rights::owners_only});
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    const RunOptions as_user = {Console::ordinary, Rights::owners_only};
+    const std::string gave_up = text(held_folder_report());
+    const auto wrote_or_gave_up = [&gave_up](const Outcome &run) {
+        return run.status == 0 || (run.status == 1 && run.err == gave_up);
+    };
+    const auto drop_folder = [this] {
+        fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
+    };
+    const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int torn = 0;
+    do {
+        ++rounds;
+        drop_folder();
+        StartedRun first = start_generator(folder.path(), {"--line-ends=lf"}, as_user);
+        StartedRun second = start_generator(folder.path(), {"--line-ends=crlf"}, as_user);
+        const Outcome first_outcome = finished(first);
+        const Outcome second_outcome = finished(second);
+        fs::permissions(folder.path(), fs::perms::owner_all);
+        ASSERT_TRUE(wrote_or_gave_up(first_outcome)) << describe("the LF run", first_outcome);
+        ASSERT_TRUE(wrote_or_gave_up(second_outcome)) << describe("the CR LF run", second_outcome);
+        const Files written = folder_contents(folder.path());
+        if (written != expected_files(lf) && written != expected_files(crlf))
+            ++torn;
+    } while (std::chrono::steady_clock::now() - start < budget);
+    EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of writing runs";
+
+    // The name, in Linux's abstract namespace, held as a run holds it.
+    struct stat identity {};
+    ASSERT_EQ(stat(folder.path().c_str(), &identity), 0) << std::strerror(errno);
+    const std::string name = "gradegen-folder-" + hex(identity.st_dev) + "-" + hex(identity.st_ino);
+    const int holder = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0) << std::strerror(errno);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr *>(&address), size), 0)
+        << std::strerror(errno);
+    const Files before = folder_contents(folder.path());
+    drop_folder();
+    const Outcome run = run_generator(folder.path(), {"--line-ends=lf"}, as_user);
     fs::permissions(folder.path(), fs::perms::owner_all);
-    SCOPED_TRACE(describe("the run", run));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "gradegen: cannot hold this folder against other runs (Permission denied): "
-                       "going on without waiting for them\n");
-    EXPECT_EQ(folder_contents(folder.path()), expected_files());
+    close(holder);
+    SCOPED_TRACE(describe("a run while the name is held", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, held_folder_report());
+    EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
 // With no descriptor to spare above the standard three, a run still holds
