@@ -22,26 +22,6 @@ namespace {
 // text_capacity counts with each line end two bytes, and five bytes more.
 using Buffer = char[text_capacity + 5];
 
-// Reads the first `limit` bytes of a file, or all of a shorter one, into
-// `bytes`. On failure errno holds the reason.
-bool read_start(int fd, std::size_t limit, Buffer &bytes, std::string_view &seen)
-{
-    std::size_t got = 0;
-    while (got < limit) {
-        // Windows' read takes an unsigned count; the limit is small.
-        const auto count = read(fd, bytes + got, static_cast<unsigned>(limit - got));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        got += static_cast<std::size_t>(count);
-    }
-    seen = {bytes, got};
-    return true;
-}
-
 // The length of the line end at position p, LF or CR LF, or 0 when none
 // begins there.
 std::size_t line_end_at(std::string_view text, std::size_t p)
@@ -64,7 +44,7 @@ const char *line_ends_in(std::string_view text)
     return cr_lf ? line_ends_name(LineEnds::crlf) : lf ? line_ends_name(LineEnds::lf) : "";
 }
 
-using Words = char[sizeof "byte 0xff"];
+using Words = FoundWords;
 
 // The longest reason of each kind: a place, what it expects, the longest
 // damage, and what the lines before it end in; or a mark and line ends with
@@ -92,6 +72,8 @@ const char *described(std::string_view text, std::size_t p, Words &words)
         return "a space";
     if (c == '\r')
         return "a CR";
+    if (c == '\t')
+        return "a tab";
     if (c > ' ' && c < 0x7f)
         (void)std::snprintf(words, sizeof words, "'%c'", c);
     else
@@ -157,11 +139,6 @@ bool utf16_follows(std::string_view copy, bool little_endian)
 // the damage that copies through editors and other tools suffer, and how
 // many bytes that damage takes: where the copy would be right without them,
 // the reason says so. 0 bytes where taking none away could help.
-struct Damage {
-    const char *words;
-    std::size_t length;
-};
-
 // The byte-order mark that a copy begins with, or no words.
 Damage mark_at_start(std::string_view copy)
 {
@@ -183,32 +160,17 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
                  Words &words)
 {
     const std::size_t p = place.in_copy;
-    if (p == 0)
-        if (const Damage mark = mark_at_start(copy); mark.words != nullptr)
-            return mark;
-    if (p >= copy.size())
-        return {"the end of the file", 0};
-    const std::size_t line_end = line_end_at(copy, p);
-    const bool lone_cr = copy[p] == '\r' && line_end == 0;
     const bool wants_end = place.in_text == text.size();
     // An answer file has no line end, which editors add on saving.
-    if ((line_end > 0 || lone_cr) && wants_end && text.find('\n') == std::string_view::npos)
-        return {lone_cr ? "a CR line end (an answer file ends with its last digit)"
-                        : "a line end (an answer file ends with its last digit)",
-                lone_cr ? 1 : line_end};
-    // Old Mac tools end each line in a CR alone.
-    if (lone_cr && (wants_end || line_end_at(text, place.in_text) > 0))
-        return {whole && copy.find('\n') == std::string_view::npos
-                    ? "a CR alone: the file ends every line so"
-                    : "a CR alone",
-                1};
-    if (line_end > 0)
-        return {"a line end", line_end};
-    if (copy[p] == '\x1a')
-        return {"a Ctrl-Z end-of-file mark (0x1a)", 1};
-    if (copy[p] == '\0' && looks_like_utf16(copy))
-        return {"byte 0x00: the file is UTF-16 text without a byte-order mark", 0};
-    return {described(copy, p, words), 1};
+    if (p < copy.size() && wants_end && text.find('\n') == std::string_view::npos) {
+        const std::size_t line_end = line_end_at(copy, p);
+        const bool lone_cr = copy[p] == '\r' && line_end == 0;
+        if (line_end > 0 || lone_cr)
+            return {lone_cr ? "a CR line end (an answer file ends with its last digit)"
+                            : "a line end (an answer file ends with its last digit)",
+                    lone_cr ? 1 : line_end};
+    }
+    return found_damage(copy, p, whole, wants_end || line_end_at(text, place.in_text) > 0, words);
 }
 
 // Where only the line ends differ, after a UTF-8 byte-order mark or none:
@@ -345,6 +307,48 @@ const char *judged(std::string_view text, std::string_view seen, bool whole, Lin
 
 } // namespace
 
+Damage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
+                    FoundWords &words)
+{
+    if (p == 0)
+        if (const Damage mark = mark_at_start(copy); mark.words != nullptr)
+            return mark;
+    if (p >= copy.size())
+        return {"the end of the file", 0};
+    const std::size_t line_end = line_end_at(copy, p);
+    // Old Mac tools end each line in a CR alone.
+    if (copy[p] == '\r' && line_end == 0 && line_end_expected)
+        return {whole && copy.find('\n') == std::string_view::npos
+                    ? "a CR alone: the file ends every line so"
+                    : "a CR alone",
+                1};
+    if (line_end > 0)
+        return {"a line end", line_end};
+    if (copy[p] == '\x1a')
+        return {"a Ctrl-Z end-of-file mark (0x1a)", 1};
+    if (copy[p] == '\0' && looks_like_utf16(copy))
+        return {"byte 0x00: the file is UTF-16 text without a byte-order mark", 0};
+    return {described(copy, p, words), 1};
+}
+
+bool read_start(int fd, std::size_t limit, char *bytes, std::string_view &seen)
+{
+    std::size_t got = 0;
+    while (got < limit) {
+        // Windows' read takes an unsigned count; the limit is small.
+        const auto count = read(fd, bytes + got, static_cast<unsigned>(limit - got));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    seen = {bytes, got};
+    return true;
+}
+
 // How many bytes of a file are read to judge it against `text`. A copy
 // whose line ends were all made two bytes, after a UTF-8 byte-order mark, is
 // the longest that can still be right but for those, so the read takes that
@@ -372,7 +376,7 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     const std::size_t limit = read_limit(text, line_ends);
     Verdict verdict;
     clear_error();
-    if (!read_start(file.fd, limit, bytes, seen))
+    if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen))
         verdict.reason = failure_reason();
     else
         verdict.reason = judged(text, seen, seen.size() < limit, line_ends);

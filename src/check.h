@@ -21,6 +21,26 @@ struct Verdict {
 // that name its folder belong, for report() to fill in.
 Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends);
 
+// Room for the words of one byte that check names, as "byte 0xff".
+using FoundWords = char[sizeof "byte 0xff"];
+
+// What stands at position p of a copy, in the words of the damage that
+// copies through editors and other tools suffer, and how many bytes that
+// damage takes (0 where taking none away could help). `whole` tells
+// whether the copy was read to its end, and `line_end_expected` whether a
+// line end belongs at p, where a CR is a CR alone. Words that are not
+// constant are put into `words`.
+struct Damage {
+    const char *words;
+    std::size_t length;
+};
+Damage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
+                    FoundWords &words);
+
+// Reads the first `limit` bytes of a file, or all of a shorter one, into
+// `bytes`, which has room for them. On failure errno holds the reason.
+bool read_start(int fd, std::size_t limit, char *bytes, std::string_view &seen);
+
 // How many bytes of a file are read to judge it against `text`: no more
 // than a copy with each line end made two bytes and a UTF-8 byte-order mark,
 // and two bytes more.

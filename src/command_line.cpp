@@ -273,6 +273,8 @@ Request requested(int argc, char **argv)
                    valued != Valued::not_one) {
             if (valued == Valued::refused)
                 return refused_request();
+        } else if (word == "--answer") {
+            request.settings.answer = true;
         } else if (took_action(word, action, mode)) {
             if (!action_known) {
                 request.action = action;
@@ -287,10 +289,40 @@ Request requested(int argc, char **argv)
         i += read.length;
     }
     // A run that was given a folder's name would write or check another
-    // folder than the one meant.
-    if (request.action == Request::Action::data && stray_word != nullptr)
-        return refused_word(stray_word, request.settings.mode);
+    // folder than the one meant. --answer takes such words as its files.
+    if (request.action != Request::Action::data || !request.settings.answer) {
+        if (request.action == Request::Action::data && stray_word != nullptr)
+            return refused_word(stray_word, request.settings.mode);
+        return request;
+    }
+    // Standard input has no file beside it to compare an answer with.
+    if (request.settings.mode == Mode::check) {
+        bool after_end = false;
+        int i = next_file(argc, argv, 1, after_end);
+        if (i == 0)
+            return refused("--check --answer takes the names of input files, as in --check "
+                           "--answer .1.in: it compares the answer of each with the .out file "
+                           "beside it");
+        for (; i != 0; i = next_file(argc, argv, i + 1, after_end))
+            if (std::string_view(argv[i]) == "-" && !after_end)
+                return refused("--check --answer takes no word '-': an answer on standard "
+                               "output has no file to compare it with; name input files, as in "
+                               "--check --answer .1.in");
+    }
     return request;
+}
+
+int next_file(int argc, char **argv, int i, bool &after_end)
+{
+    while (i < argc && !after_end) {
+        const Word word = word_at(argc, argv, i);
+        if (word.kind == Word::Kind::end_of_options)
+            after_end = true;
+        else if (word.kind == Word::Kind::other && !looks_like_option(argv[i]))
+            return i;
+        i += word.length;
+    }
+    return i < argc ? i : 0;
 }
 
 void print_usage()

@@ -31,6 +31,12 @@ Request requested(int argc, char **argv);
 // there are, nothing is kept of them but the command line itself.
 int next_folder(int argc, char **argv, int i, Folder &folder);
 
+// The names of the input files that --answer is given, in order: the words
+// that are no option, and every word after `--`. Returns the next at or
+// after word i, or 0 when there is none. `after_end` starts false and tells
+// the calls that follow whether `--` has been passed.
+int next_file(int argc, char **argv, int i, bool &after_end);
+
 // Prints the usage text on standard output.
 void print_usage();
 

@@ -3,6 +3,7 @@
 // with --check, tells whether the working directory holds them.
 #include "gradegen.h"
 
+#include "answer_inputs.h"
 #include "check.h"
 #include "command_line.h"
 #include "platform.h"
@@ -341,6 +342,24 @@ static void note_folder_options(int argc, char **argv)
     folder_in_words = words;
 }
 
+bool went_on(FolderHold hold, const char *in_words)
+{
+    if (hold == FolderHold::held_by_another) {
+        char seconds[16] = {};
+        (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
+        report(nullptr,
+               "another run or program holds %s; after waiting %s seconds nothing was done: run "
+               "gradegen again once it has let go",
+               {in_words, seconds});
+        return false;
+    }
+    // As on a file system without locks: the run goes on, and says so.
+    if (hold == FolderHold::not_held)
+        report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
+               {in_words, failure_reason()});
+    return true;
+}
+
 // What --check adds where none of the ten files is in the folder: what it
 // sees instead, and the way back.
 static void report_missing_data()
@@ -397,21 +416,11 @@ int main(int argc, char **argv)
         return 2;
     settings = request.settings;
     note_folder_options(argc, argv);
-    const FolderHold hold =
-        held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared);
-    if (hold == FolderHold::held_by_another) {
-        char seconds[16] = {};
-        (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
-        report(nullptr,
-               "another run or program holds %s; after waiting %s seconds nothing was done: run "
-               "gradegen again once it has let go",
-               {folder_in_words, seconds});
+    if (settings.answer)
+        return answer_inputs(argc, argv, settings, folder_options, folder_in_words);
+    if (!went_on(held_folder(settings.mode == Mode::write ? Hold::exclusive : Hold::shared),
+                 folder_in_words))
         return 1;
-    }
-    // As on a file system without locks: the run goes on, and says so.
-    if (hold == FolderHold::not_held)
-        report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
-               {folder_in_words, failure_reason()});
     let_file_size_limit_fail_writes();
     for (std::int32_t k = first_test; k <= last_test; ++k) {
         open_test_file(".%d.in", k);

@@ -109,9 +109,14 @@ constexpr int folder_wait_seconds = 10;
 // has no locks, with the reason for failure_reason().
 enum class FolderHold { held, held_by_another, not_held };
 
-// Holds the working folder for the rest of the run, waiting up to
-// folder_wait_seconds while another run holds it.
-FolderHold held_folder(Hold hold);
+// Holds the folder at the path `folder`, the working folder by default, for
+// the rest of the run, waiting up to folder_wait_seconds while another run
+// holds it. A run holds each folder once.
+FolderHold held_folder(Hold hold, const char *folder = ".");
+
+// The identity of the folder at the path `folder`; false where it has none
+// to be had.
+bool folder_identity(const char *folder, FileIdentity &identity);
 
 // Lets a write past a file size limit fail as a write, rather than end the
 // run.

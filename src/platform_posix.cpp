@@ -259,9 +259,9 @@ bool emptied(int fd)
 // the writer re-points, or -1 with errno set. Moved only where it took one
 // of the three, so that a run with no descriptor to spare above them still
 // holds its folder.
-static int folder_descriptor()
+static int folder_descriptor(const char *path)
 {
-    const int opened = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int opened = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0 || opened > STDERR_FILENO)
         return opened;
     const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
@@ -306,7 +306,16 @@ static bool took_identity(int socket_fd, const struct stat &folder)
 }
 #endif
 
-FolderHold held_folder(Hold hold)
+bool folder_identity(const char *folder, FileIdentity &identity)
+{
+    struct stat status {};
+    if (stat(folder, &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    identity = identity_of(status);
+    return true;
+}
+
+FolderHold held_folder(Hold hold, const char *path)
 {
     // A lock on the folder itself adds no file to it, and lets any number of
     // checks share it, but it needs the right to read the folder. Where some
@@ -314,11 +323,11 @@ FolderHold held_folder(Hold hold)
     // takes the name of its identity as well, one run at a time, so that a
     // run that can lock the folder and one that cannot still take turns.
     // The descriptors stay open until the run ends.
-    const int folder = folder_descriptor();
+    const int folder = folder_descriptor(path);
     if (folder < 0 && errno != EACCES)
         return FolderHold::not_held;
     struct stat identity {};
-    if (stat(".", &identity) != 0)
+    if (stat(path, &identity) != 0)
         return FolderHold::not_held;
     constexpr mode_t read_by_all = S_IRUSR | S_IRGRP | S_IROTH;
     bool locked = folder < 0;

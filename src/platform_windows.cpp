@@ -287,12 +287,34 @@ bool emptied(int fd)
 // one that was killed. Checks take it as writers do: they are short, and
 // Windows has no shared form of it. Where the mutex cannot be had,
 // failure_reason() tells why.
-FolderHold held_folder(Hold /*hold*/)
+// The folder at `path`, opened to know it, or INVALID_HANDLE_VALUE.
+static HANDLE opened_folder(const char *path)
+{
+    return CreateFileA(path, FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool folder_identity(const char *folder, FileIdentity &identity)
+{
+    const HANDLE opened = opened_folder(folder);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(opened, &information) != 0 &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    (void)CloseHandle(opened);
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+    return known;
+}
+
+// A mutex that a thread owns may be waited for again, so a folder named
+// twice is held once all the same.
+FolderHold held_folder(Hold /*hold*/, const char *path)
 {
     clear_error();
-    const HANDLE folder = CreateFileW(L".", FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder = opened_folder(path);
     if (folder == INVALID_HANDLE_VALUE) {
         keep_last_error();
         return FolderHold::not_held;

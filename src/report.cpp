@@ -162,3 +162,11 @@ void report(const char *name, const char *reason, std::initializer_list<const ch
     add("\n");
     write_line();
 }
+
+void list_ok(const char *name)
+{
+    add_quoted(name);
+    add(": OK\n");
+    (void)std::fwrite(line, 1, line_length, stdout);
+    line_length = 0;
+}

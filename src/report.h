@@ -15,3 +15,7 @@
 // standard output comes first, so that a log of both streams keeps their
 // order.
 void report(const char *name, const char *reason, std::initializer_list<const char *> words = {});
+
+// Lists a file that is right on standard output, as checksum tools list
+// them: "NAME: OK", the name shown as report() shows it.
+void list_ok(const char *name);

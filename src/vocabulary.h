@@ -25,6 +25,9 @@ constexpr LineEnds platform_line_ends = LineEnds::lf;
 struct Settings {
     Mode mode = Mode::write;
     LineEnds line_ends = platform_line_ends;
+    // Whether the run answers the inputs that the command line names
+    // (--answer), in place of the ten files.
+    bool answer = false;
 };
 
 // Each kind of line end, in the order of LineEnds: its bytes, the name by

@@ -67,6 +67,8 @@ inline std::string at(const std::string &text, std::size_t p)
         return "a line end";
     if (c == '\r')
         return "a CR";
+    if (c == '\t')
+        return "a tab";
     if (c == ' ')
         return "a space";
     char words[16];

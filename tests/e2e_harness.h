@@ -283,6 +283,8 @@ struct RunOptions {
     // Where standard error goes instead of a file of its own: the write
     // end of a pipe that other runs share.
     int shared_err = -1;
+    // The file that standard input reads, /dev/null where empty.
+    std::string input = {};
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -325,7 +327,8 @@ inline StartedRun start_generator(const fs::path &folder,
         return run;
     run.child = fork();
     if (run.child == 0) {
-        const int in_fd = open("/dev/null", O_RDONLY);
+        const int in_fd =
+            open(options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY);
         const int out_fd = run.piped ? run.out_pipe[1]
                                      : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = options.shared_err >= 0 ? options.shared_err

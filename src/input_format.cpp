@@ -1,0 +1,267 @@
+// gradegen --answer: reads an input of the problem in the one form that
+// gradegen writes, and where a text breaks that form, says where and how in
+// the words of --check. It knows the form, not the problem's limits on the
+// values, which its statement sets.
+#include "input_format.h"
+
+#include "check.h"
+#include "gradegen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Room for the longest reason: a place, what was expected and found, and
+// what the row holds; or the line ends with the way back.
+char reason[512];
+
+// A word of the text as a reason shows it, cut short after this many bytes.
+constexpr std::size_t longest_token = 24;
+char token[longest_token + sizeof "..."];
+
+bool is_graphic(char c)
+{
+    return c > ' ' && c < '\x7f';
+}
+
+// A reading of the text, from its start, line by line.
+struct Reader {
+    std::string_view text;
+    bool whole;
+    LineEnds line_ends;
+    std::size_t p = 0;
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+
+    std::size_t column() const { return p - line_start + 1; }
+    bool at(char c) const { return p < text.size() && text[p] == c; }
+};
+
+InputFault fault_at(const Reader &reader, const char *expected, const char *found,
+                    const char *after = "")
+{
+    (void)std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s%s",
+                        reader.line, reader.column(), expected, found, after);
+    return {reason, nullptr};
+}
+
+// Where what stands at the reader is not what was expected: named as
+// --check names it.
+InputFault damage_fault(const Reader &reader, const char *expected, bool line_end_expected,
+                        const char *after = "")
+{
+    FoundWords words;
+    const Damage damage =
+        found_damage(reader.text, reader.p, reader.whole, line_end_expected, words);
+    return fault_at(reader, expected, damage.words, after);
+}
+
+// A word of the text, `length` bytes at the reader, for the reason's "%s";
+// '%' can stand in it, as report() fills slots only from its words.
+InputFault token_fault(const Reader &reader, const char *expected, std::size_t length,
+                       const char *why)
+{
+    const std::size_t shown = length < longest_token ? length : longest_token;
+    std::memcpy(token, reader.text.data() + reader.p, shown);
+    std::strcpy(token + shown, shown < length ? "..." : "");
+    (void)std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found '%%s'%s",
+                        reader.line, reader.column(), expected, why);
+    return {reason, token};
+}
+
+// Reads a whole number in decimal at the reader, as gradegen writes one:
+// no '+', no leading zeros, no -0, within 32 bits.
+InputFault read_number(Reader &reader, const char *expected, std::int64_t &value)
+{
+    const std::string_view text = reader.text;
+    std::size_t end = reader.p;
+    while (end < text.size() && is_graphic(text[end]))
+        ++end;
+    const std::size_t length = end - reader.p;
+    if (length == 0)
+        return damage_fault(reader, expected, false);
+    const char *const start = text.data() + reader.p;
+    const bool negative = start[0] == '-';
+    const std::size_t digits = length - (negative ? 1 : 0);
+    const char *const first = start + (negative ? 1 : 0);
+    for (std::size_t i = 0; i < digits; ++i)
+        if (first[i] < '0' || first[i] > '9')
+            return token_fault(reader, expected, length,
+                               start[0] == '+' ? ": a number here has no '+'"
+                                               : ": a number here is decimal digits, after a '-' "
+                                                 "where it is negative");
+    if (digits == 0)
+        return token_fault(reader, expected, length, ": a '-' alone is no number");
+    if (first[0] == '0' && digits > 1)
+        return token_fault(reader, expected, length, ": a number here has no leading zeros");
+    if (negative && first[0] == '0')
+        return token_fault(reader, expected, length, ": zero here has no sign");
+    constexpr std::int64_t least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    std::int64_t magnitude = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        magnitude = magnitude * 10 + (first[i] - '0');
+        if (magnitude > most + 1)
+            break;
+    }
+    value = negative ? -magnitude : magnitude;
+    if (value < least || value > most)
+        return token_fault(reader, expected, length, ", which does not fit 32 bits");
+    reader.p = end;
+    return {};
+}
+
+// A line end of one kind, in words.
+const char *line_end_words(LineEnds line_ends)
+{
+    static_assert(line_end_bytes(LineEnds::lf) == "\n" && line_end_bytes(LineEnds::crlf) == "\r\n");
+    return line_ends == LineEnds::lf ? "an LF line end" : "a CR LF line end";
+}
+
+// Reads the line end of the settings at the reader.
+InputFault read_line_end(Reader &reader, const char *found_after = "")
+{
+    const std::string_view wanted = line_end_bytes(reader.line_ends);
+    // substr() would bring in the C++ library's exceptions.
+    const std::string_view rest(reader.text.data() + reader.p, reader.text.size() - reader.p);
+    if (begins_with(rest, wanted)) {
+        reader.p += wanted.size();
+        ++reader.line;
+        reader.line_start = reader.p;
+        return {};
+    }
+    const LineEnds other = other_line_ends(reader.line_ends);
+    if (begins_with(rest, line_end_bytes(other)))
+        return fault_at(reader, line_end_words(reader.line_ends), line_end_words(other));
+    return damage_fault(reader, "a line end", true, found_after);
+}
+
+// Reads a row of n values, each after a space but the first, and its line
+// end; `row` names it in a reason, and the columns of its values go into
+// `columns`.
+InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], std::size_t columns[])
+{
+    char holds[sizeof ": the row holds 1234567890 values, not 1234567890"];
+    for (std::int32_t j = 1; j <= n; ++j) {
+        (void)std::snprintf(holds, sizeof holds, ": the row holds %d value%s, not %d", j - 1,
+                            j == 2 ? "" : "s", n);
+        const bool at_line_end =
+            reader.p >= reader.text.size() || reader.at('\n') || reader.at('\r');
+        if (j > 1) {
+            if (!reader.at(' '))
+                return damage_fault(reader, "a space", false, at_line_end ? holds : "");
+            ++reader.p;
+        } else if (at_line_end) {
+            return damage_fault(reader, "a number", false, holds);
+        }
+        std::int64_t value = 0;
+        columns[j] = reader.column();
+        if (const InputFault fault = read_number(reader, "a number", value); fault.reason)
+            return fault;
+        row[j] = static_cast<std::int32_t>(value);
+    }
+    char more[sizeof ": the row holds more than 1234567890 values"];
+    (void)std::snprintf(more, sizeof more, ": the row holds more than %d value%s", n,
+                        n == 1 ? "" : "s");
+    const bool value_follows =
+        reader.at(' ') ? reader.p + 1 < reader.text.size() && is_graphic(reader.text[reader.p + 1])
+                       : reader.p < reader.text.size() && is_graphic(reader.text[reader.p]);
+    if (reader.at(' ') && !value_follows)
+        return fault_at(reader, "a line end", "a space at the end of the line");
+    return read_line_end(reader, value_follows ? more : "");
+}
+
+// The whole input, read with the reader's line ends.
+InputFault read_input(Reader &reader, std::int32_t &n)
+{
+    static_assert(most_values == 14, "the reasons say 14");
+    std::int64_t count = 0;
+    constexpr auto most = static_cast<std::int64_t>(most_values);
+    if (const InputFault fault = read_number(reader, "a count from 0 to 14", count); fault.reason)
+        return fault;
+    if (count < 0 || count > most) {
+        reader.p = 0;
+        std::size_t length = 0;
+        while (length < reader.text.size() && is_graphic(reader.text[length]))
+            ++length;
+        return token_fault(reader, "a count from 0 to 14", length,
+                           count < 0 ? "" : ": the rows hold at most 14 values");
+    }
+    n = static_cast<std::int32_t>(count);
+    if (const InputFault fault = read_line_end(reader); fault.reason)
+        return fault;
+    std::size_t a_columns[most_values + 1];
+    std::size_t b_columns[most_values + 1];
+    if (const InputFault fault = read_row(reader, n, A, a_columns); fault.reason)
+        return fault;
+    const std::size_t b_line = reader.line;
+    if (const InputFault fault = read_row(reader, n, B, b_columns); fault.reason)
+        return fault;
+    if (reader.p < reader.text.size())
+        return damage_fault(reader, "the end of the file", false);
+    // The reference answer adds the products in 32 bits, as the problem's
+    // solutions may: an input whose sum would overflow them has no answer.
+    std::int64_t total = 0;
+    for (std::int32_t j = 1; j <= n; ++j) {
+        const std::int64_t product = static_cast<std::int64_t>(A[j]) * B[j];
+        total += product;
+        const bool product_fits = product >= std::numeric_limits<std::int32_t>::min() &&
+                                  product <= std::numeric_limits<std::int32_t>::max();
+        if (!product_fits || total < std::numeric_limits<std::int32_t>::min() ||
+            total > std::numeric_limits<std::int32_t>::max()) {
+            (void)std::snprintf(reason, sizeof reason,
+                                "line %zu, column %zu: %s %lld, does not fit the 32 bits of the "
+                                "answer",
+                                b_line, b_columns[j],
+                                product_fits ? "the total with this value's product,"
+                                             : "this value's product with its A,",
+                                static_cast<long long>(product_fits ? total : product));
+            return {reason, nullptr};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, std::int32_t &n)
+{
+    Reader reader{text, whole, line_ends};
+    const InputFault fault = read_input(reader, n);
+    if (fault.reason == nullptr || !whole)
+        return fault;
+    // A byte-order mark before an input that is right without it, as
+    // Windows editors save one.
+    FoundWords words;
+    const Damage mark = found_damage(text, 0, whole, false, words);
+    if (reader.p == 0 && mark.length > 0 && begins_with(mark.words, "a UTF-")) {
+        Reader unmarked{std::string_view(text.data() + mark.length, text.size() - mark.length),
+                        whole, line_ends};
+        std::int32_t unmarked_n = 0;
+        if (read_input(unmarked, unmarked_n).reason == nullptr) {
+            (void)std::snprintf(reason, sizeof reason,
+                                "line 1, column 1: expected a count from 0 to 14, found %s; "
+                                "without it the input is right",
+                                mark.words);
+            return {reason, nullptr};
+        }
+    }
+    // Right but for its line ends, which are all of the other kind: a judge
+    // that wants those may take the input as it stands.
+    const LineEnds other = other_line_ends(line_ends);
+    Reader again{text, whole, other};
+    std::int32_t other_n = 0;
+    if (read_input(again, other_n).reason != nullptr) {
+        // The reason and the rows as the settings' line ends read them.
+        Reader first{text, whole, line_ends};
+        return read_input(first, n);
+    }
+    (void)std::snprintf(reason, sizeof reason,
+                        "has %s line ends, not %s (for a judge that wants %s: gradegen%%s "
+                        "--answer --line-ends=%s %%q answers it)",
+                        line_ends_name(other), line_ends_name(line_ends), line_ends_name(other),
+                        line_ends_option_value(other));
+    return {reason, nullptr};
+}

@@ -1,0 +1,305 @@
+// gradegen --answer: the reference answer of inputs that a setter writes,
+// and the reasons that refuse inputs which break the form of the input.
+#include "e2e_harness.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+struct InputCase {
+    const char *name;
+    std::string input;
+    // The answer, or empty where the input is refused with `reason`.
+    std::string answer;
+    std::string reason = {};
+};
+
+void PrintTo(const InputCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AnswerOfInput : public Generator, public testing::WithParamInterface<InputCase> {};
+
+// With LF line ends asked for, so that the rows hold on both platforms.
+TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
+{
+    const InputCase &row = GetParam();
+    write_file(folder.path() / ".1.in", row.input);
+    const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in"});
+    SCOPED_TRACE(describe("the run", run));
+    Files expected = {{".1.in", row.input}};
+    if (row.answer.empty()) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, expected_err_here("gradegen: .1.in: " + row.reason + "\n"));
+    } else {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        expected[".1.out"] = row.answer;
+    }
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder_contents(folder.path()), expected);
+
+    // Standard input gets the same verdict, and the answer on standard output.
+    RunOptions from_file;
+    from_file.input = (folder.path() / ".1.in").string();
+    const Outcome piped = run_generator(folder.path(), {"--line-ends=lf", "--answer"}, from_file);
+    SCOPED_TRACE(describe("the run on standard input", piped));
+    EXPECT_EQ(piped.out, row.answer);
+    EXPECT_EQ(piped.status, row.answer.empty() ? 1 : 0);
+    if (!row.answer.empty())
+        return;
+    std::string reason =
+        std::regex_replace(row.reason, std::regex(R"(\.1\.in answers)"), "- answers");
+    EXPECT_EQ(piped.err, expected_err_here("gradegen: standard input: " + reason + "\n"));
+}
+
+const std::string fourteen_a = "1 2 3 4 5 6 7 8 9 10 11 12 13 14";
+const std::string fourteen_b = "14 13 12 11 10 9 8 7 6 5 4 3 2 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, AnswerOfInput,
+    testing::Values(
+        InputCase{"Total9999", "1\n9999\n1\n", "9999"},
+        InputCase{"Total10000", "2\n5000 5000\n1 1\n", "9000"},
+        InputCase{"LargestTotal", "2\n2147483646 1\n1 1\n", "2147482647"},
+        InputCase{"SmallestTotal", "2\n-2147483647 -1\n1 1\n", "-2147483648"},
+        InputCase{"FirstTotalThatDoesNotFit", "2\n2147483647 1\n1 1\n", "",
+                  "line 3, column 3: the total with this value's product, 2147483648, does not "
+                  "fit the 32 bits of the answer"},
+        InputCase{"ProductThatDoesNotFit", "1\n65536\n65536\n", "",
+                  "line 3, column 1: this value's product with its A, 4294967296, does not fit "
+                  "the 32 bits of the answer"},
+        InputCase{"NoValues", "0\n\n\n", "0"}, InputCase{"OneValue", "1\n5\n-7\n", "-35"},
+        InputCase{"FourteenValues", "14\n" + fourteen_a + "\n" + fourteen_b + "\n", "560"},
+        InputCase{"CountBelowZero", "-1\n\n\n", "",
+                  "line 1, column 1: expected a count from 0 to 14, found '-1'"},
+        InputCase{"CountAboveFourteen", "15\n" + fourteen_a + " 15\n" + fourteen_b + " 0\n", "",
+                  "line 1, column 1: expected a count from 0 to 14, found '15': the rows hold at "
+                  "most 14 values"},
+        InputCase{"Empty", "", "",
+                  "line 1, column 1: expected a count from 0 to 14, found the end of the file"},
+        InputCase{"Utf8Mark",
+                  "\xef\xbb\xbf"
+                  "1\n5\n7\n",
+                  "",
+                  "line 1, column 1: expected a count from 0 to 14, found a UTF-8 byte-order mark "
+                  "(EF BB BF); without it the input is right"},
+        InputCase{"Utf16",
+                  std::string("\xff\xfe"
+                              "1\0\n\0",
+                              6),
+                  "",
+                  "line 1, column 1: expected a count from 0 to 14, found a UTF-16 byte-order "
+                  "mark (FF FE): the file is UTF-16 text"},
+        InputCase{"CrAlone", "1\r5\r7\r", "",
+                  "line 1, column 2: expected a line end, found a CR alone: the file ends every "
+                  "line so"},
+        InputCase{"CtrlZ", "1\n5\n7\n\x1a", "",
+                  "line 4, column 1: expected the end of the file, found a Ctrl-Z end-of-file "
+                  "mark (0x1a)"},
+        InputCase{"Tab", "2\n3\t1\n100 100\n", "",
+                  "line 2, column 2: expected a space, found a tab"},
+        InputCase{"TwoSpaces", "2\n3  1\n100 100\n", "",
+                  "line 2, column 3: expected a number, found a space"},
+        InputCase{"TrailingSpace", "2\n3 1 \n100 100\n", "",
+                  "line 2, column 4: expected a line end, found a space at the end of the line"},
+        InputCase{"NoLastLineEnd", "2\n3 1\n100 100", "",
+                  "line 3, column 8: expected a line end, found the end of the file"},
+        InputCase{"BlankLineAfter", "2\n3 1\n100 100\n\n", "",
+                  "line 4, column 1: expected the end of the file, found a line end"},
+        InputCase{"NotANumber", "2\n3 x\n100 100\n", "",
+                  "line 2, column 3: expected a number, found 'x': a number here is decimal "
+                  "digits, after a '-' where it is negative"},
+        InputCase{"Plus", "1\n+5\n7\n", "",
+                  "line 2, column 1: expected a number, found '+5': a number here has no '+'"},
+        InputCase{"LeadingZero", "1\n05\n7\n", "",
+                  "line 2, column 1: expected a number, found '05': a number here has no leading "
+                  "zeros"},
+        InputCase{"MinusZero", "1\n-0\n7\n", "",
+                  "line 2, column 1: expected a number, found '-0': zero here has no sign"},
+        InputCase{"MinusAlone", "1\n-\n7\n", "",
+                  "line 2, column 1: expected a number, found '-': a '-' alone is no number"},
+        InputCase{"ValueBeyond32Bits", "1\n2147483648\n1\n", "",
+                  "line 2, column 1: expected a number, found '2147483648', which does not fit 32 "
+                  "bits"},
+        InputCase{"TooFewValues", "2\n3\n100 100\n", "",
+                  "line 2, column 2: expected a space, found a line end: the row holds 1 value, "
+                  "not 2"},
+        InputCase{"NoValueWhereOneBelongs", "1\n\n7\n", "",
+                  "line 2, column 1: expected a number, found a line end: the row holds 0 "
+                  "values, not 1"},
+        InputCase{"TooManyValues", "2\n3 1 2\n100 100\n", "",
+                  "line 2, column 4: expected a line end, found a space: the row holds more than "
+                  "2 values"},
+        InputCase{"ValueInAnEmptyRow", "0\n5\n\n", "",
+                  "line 2, column 1: expected a line end, found '5': the row holds more than 0 "
+                  "values"},
+        InputCase{"CrLfLineEnds", "1\r\n5\r\n7\r\n", "",
+                  "has CR LF line ends, not LF (for a judge that wants CR LF: gradegen --answer "
+                  "--line-ends=crlf .1.in answers it)"},
+        InputCase{"MixedLineEnds", "1\n5\r\n7\n", "",
+                  "line 2, column 2: expected an LF line end, found a CR LF line end"},
+        InputCase{"LongWord", "1\n" + std::string(40, '7') + "\n1\n", "",
+                  "line 2, column 1: expected a number, found '777777777777777777777777...', "
+                  "which does not fit 32 bits"},
+        InputCase{"PercentInAWord", "1\n5%s\n1\n", "",
+                  "line 2, column 1: expected a number, found '5%s': a number here is decimal "
+                  "digits, after a '-' where it is negative"}),
+    [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
+
+// The generated inputs answered are the generated answers; --check --answer
+// finds them right.
+TEST_F(Generator, AnswersTheGeneratedInputsAsTheirOutFiles)
+{
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const std::vector<std::string> inputs = {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"};
+    for (const std::string &input : inputs)
+        fs::remove(folder.path() / (input.substr(0, input.size() - 3) + ".out"));
+    std::vector<std::string> arguments = {"--answer"};
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const Outcome run = run_generator(folder.path(), arguments);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder_contents(folder.path()), expected_files());
+
+    arguments.insert(arguments.begin(), "--check");
+    const Outcome check = run_generator(folder.path(), arguments);
+    SCOPED_TRACE(describe("the check", check));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, text(".6.out: OK\n.7.out: OK\n.8.out: OK\n.9.out: OK\n.10.out: OK\n"));
+    EXPECT_EQ(check.err, "");
+}
+
+// --check --answer writes nothing, and names what differs as --check does.
+TEST_F(Generator, ChecksAnswerFilesWithoutWriting)
+{
+    write_file(folder.path() / ".1.in", "1\n5\n7\n");
+    write_file(folder.path() / ".1.out", "35\n");
+    write_file(folder.path() / ".2.in", "1\n5\n8\n");
+    write_file(folder.path() / ".3.in", "1\n5\n");
+    write_file(folder.path() / ".3.out", "old");
+    const Files before = folder_contents(folder.path());
+    const Outcome check = run_generator(
+        folder.path(), {"--line-ends=lf", "--check", "--answer", ".1.in", ".2.in", ".3.in"});
+    SCOPED_TRACE(describe("the check", check));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err,
+              expected_err_here("gradegen: .1.out: line 1, column 3: expected the end of the file, "
+                                "found a line end (an answer file ends with its last digit); "
+                                "without it the file is right\n"
+                                "gradegen: .2.out: No such file or directory\n"
+                                "gradegen: .3.in: line 3, column 1: expected a number, found the "
+                                "end of the file: the row holds 0 values, not 1\n"));
+    EXPECT_EQ(folder_contents(folder.path()), before);
+}
+
+// An input in a folder below, named from the folder of -C, is answered
+// beside it; names that are no input, or not a regular file, are reported
+// and the others answered.
+TEST_F(Generator, AnswersBesideEachInputAndReportsTheRest)
+{
+    fs::create_directories(folder.path() / "judge" / "tests");
+    write_file(folder.path() / "judge" / "tests" / ".1.in", "1\n5\n7\n");
+    write_file(folder.path() / "judge" / "notes.txt", "1\n5\n7\n");
+    fs::create_directory(folder.path() / "judge" / ".2.in");
+    std::string expected_err = "gradegen: notes.txt: is not named NAME.in: its answer is written "
+                               "to NAME.out beside it\n"
+                               "gradegen: .2.in: Is a directory\n"
+                               "gradegen: .3.in: No such file or directory\n";
+    std::vector<std::string> arguments = {"-C",          "judge",     "--line-ends=lf", "--answer",
+                                          "tests/.1.in", "notes.txt", ".2.in",          ".3.in"};
+    if (!on_windows) {
+        ASSERT_EQ(mkfifo((folder.path() / "judge" / ".4.in").c_str(), 0644), 0);
+        fs::create_symlink("../gone/x.in", folder.path() / "judge" / ".5.in");
+        write_file(folder.path() / "judge" / ".6.in", "1\n5\n7\n");
+        fs::create_symlink("../gone/x.out", folder.path() / "judge" / ".6.out");
+        arguments.insert(arguments.end(), {".4.in", ".5.in", ".6.in"});
+        expected_err += "gradegen: .4.in: Not a regular file\n"
+                        "gradegen: .5.in: is a link to ../gone/x.in, where nothing is\n"
+                        "gradegen: .6.out: is a link to ../gone/x.out, where nothing is\n";
+    }
+    const Outcome run = run_generator(folder.path(), arguments);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, expected_err_here(expected_err));
+    EXPECT_EQ(read_file(folder.path() / "judge" / "tests" / ".1.out"), "35");
+    EXPECT_FALSE(fs::exists(folder.path() / "gone"));
+}
+
+// One file, one name: an answer file that is its input under another name
+// is not written, and the input stays as it was.
+TEST_F(Generator, WritesNoAnswerOverItsOwnInput)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the hard link is made with Linux's link()";
+    write_file(folder.path() / ".1.in", "1\n5\n7\n");
+    ASSERT_EQ(link((folder.path() / ".1.in").c_str(), (folder.path() / ".1.out").c_str()), 0);
+    const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: .1.out: is the same file as .1.in\n");
+    EXPECT_EQ(read_file(folder.path() / ".1.in"), "1\n5\n7\n");
+}
+
+// A refused input leaves the answer file that stands beside it as it was.
+TEST_F(Generator, LeavesTheAnswerOfARefusedInputAlone)
+{
+    write_file(folder.path() / ".1.in", "1\n5 6\n7\n");
+    write_file(folder.path() / ".1.out", "old");
+    const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file(folder.path() / ".1.out"), "old");
+}
+
+TEST_F(Generator, ReportsAClosedStandardInput)
+{
+    RunOptions closed;
+    closed.console = Console::closed_input;
+    const Outcome run = run_generator(folder.path(), {"--answer", "-"}, closed);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, expected_err_here("gradegen: standard input: Bad file descriptor\n"));
+}
+
+struct RefusedCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string reason;
+};
+
+void PrintTo(const RefusedCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class RefusedAnswerLine : public Generator, public testing::WithParamInterface<RefusedCase> {};
+
+// --check --answer needs files to compare; the refusal touches nothing.
+TEST_P(RefusedAnswerLine, IsRefusedWithExitStatus2)
+{
+    const Outcome run = run_generator(folder.path(), GetParam().arguments);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, expected_err_here("gradegen: " + GetParam().reason + "\n"));
+    EXPECT_EQ(folder_contents(folder.path()), Files{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, RefusedAnswerLine,
+    testing::Values(
+        RefusedCase{"CheckWithoutFiles",
+                    {"--check", "--answer"},
+                    "--check --answer takes the names of input files, as in --check --answer "
+                    ".1.in: it compares the answer of each with the .out file beside it"},
+        RefusedCase{"CheckOfStandardInput",
+                    {"--answer", "--check", ".1.in", "-"},
+                    "--check --answer takes no word '-': an answer on standard output has no file "
+                    "to compare it with; name input files, as in --check --answer .1.in"}),
+    [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+} // namespace
