@@ -143,18 +143,23 @@ InputFault read_line_end(Reader &reader, const char *found_after = "")
 // `columns`.
 InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], std::size_t columns[])
 {
-    char holds[sizeof ": the row holds 1234567890 values, not 1234567890"];
+    // What a reason adds of the row, made only for a reason: formatting
+    // costs more than reading a whole input.
+    static char holds[sizeof ": the row holds more than 1234567890 values, not 1234567890"];
+    const auto holding = [](std::int32_t count, std::int32_t wanted) {
+        (void)std::snprintf(holds, sizeof holds, ": the row holds %d value%s, not %d", count,
+                            count == 1 ? "" : "s", wanted);
+        return holds;
+    };
     for (std::int32_t j = 1; j <= n; ++j) {
-        (void)std::snprintf(holds, sizeof holds, ": the row holds %d value%s, not %d", j - 1,
-                            j == 2 ? "" : "s", n);
         const bool at_line_end =
             reader.p >= reader.text.size() || reader.at('\n') || reader.at('\r');
         if (j > 1) {
             if (!reader.at(' '))
-                return damage_fault(reader, "a space", false, at_line_end ? holds : "");
+                return damage_fault(reader, "a space", false, at_line_end ? holding(j - 1, n) : "");
             ++reader.p;
         } else if (at_line_end) {
-            return damage_fault(reader, "a number", false, holds);
+            return damage_fault(reader, "a number", false, holding(0, n));
         }
         std::int64_t value = 0;
         columns[j] = reader.column();
@@ -162,15 +167,16 @@ InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], std::siz
             return fault;
         row[j] = static_cast<std::int32_t>(value);
     }
-    char more[sizeof ": the row holds more than 1234567890 values"];
-    (void)std::snprintf(more, sizeof more, ": the row holds more than %d value%s", n,
-                        n == 1 ? "" : "s");
     const bool value_follows =
         reader.at(' ') ? reader.p + 1 < reader.text.size() && is_graphic(reader.text[reader.p + 1])
                        : reader.p < reader.text.size() && is_graphic(reader.text[reader.p]);
     if (reader.at(' ') && !value_follows)
         return fault_at(reader, "a line end", "a space at the end of the line");
-    return read_line_end(reader, value_follows ? more : "");
+    if (!value_follows)
+        return read_line_end(reader);
+    (void)std::snprintf(holds, sizeof holds, ": the row holds more than %d value%s", n,
+                        n == 1 ? "" : "s");
+    return read_line_end(reader, holds);
 }
 
 // The whole input, read with the reader's line ends.

@@ -1,0 +1,134 @@
+// --answer's reading of inputs, held to an oracle written apart from it: a
+// format check by regular expressions and 64-bit arithmetic. Valid inputs
+// made from a seed must be answered as the oracle answers them; copies
+// damaged at random must be answered where the oracle finds them valid,
+// and otherwise refused with a reason that names a line and a column.
+// Rounds go on for a time budget, so that a loaded machine runs fewer.
+#include "gradegen.h"
+#include "input_format.h"
+#include "input_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A valid input with n values a row, its values of every size whose sum fits.
+std::string valid_input(std::mt19937_64 &random, const std::string &line_end)
+{
+    const std::size_t n = random() % 15;
+    const std::int64_t scales[] = {4, 200, 70000, 3000000000LL};
+    std::string text = std::to_string(n) + line_end;
+    std::vector<std::int64_t> a(n);
+    std::vector<std::int64_t> b(n);
+    for (int attempt = 0;; ++attempt) {
+        const std::int64_t scale = scales[attempt > 20 ? 0 : random() % 4];
+        for (std::size_t j = 0; j < n; ++j) {
+            a[j] =
+                static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(scale)) - scale / 2;
+            b[j] =
+                static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(scale)) - scale / 2;
+            a[j] = std::max<std::int64_t>(INT32_MIN, std::min<std::int64_t>(INT32_MAX, a[j]));
+            b[j] = std::max<std::int64_t>(INT32_MIN, std::min<std::int64_t>(INT32_MAX, b[j]));
+        }
+        std::string rows[2];
+        for (int r = 0; r < 2; ++r)
+            for (std::size_t j = 0; j < n; ++j)
+                rows[r] += (j > 0 ? " " : "") + std::to_string(r == 0 ? a[j] : b[j]);
+        const std::string candidate = text + rows[0] + line_end + rows[1] + line_end;
+        if (input_oracle::answer(candidate, line_end))
+            return candidate;
+    }
+}
+
+// The copy with one change at a random place: a byte put in, taken out or
+// replaced, from the bytes that hand-written inputs go wrong with.
+std::string damaged(std::string text, std::mt19937_64 &random)
+{
+    static const std::string bytes = std::string(" \t\r\n0123456789-+x\x1a", 19) + '\0';
+    const std::size_t p = text.empty() ? 0 : random() % (text.size() + 1);
+    const char byte = bytes[random() % bytes.size()];
+    switch (random() % 4) {
+    case 0:
+        text.insert(p, 1, byte);
+        break;
+    case 1:
+        if (p < text.size())
+            text.erase(p, 1);
+        break;
+    case 2:
+        if (p < text.size())
+            text[p] = byte;
+        break;
+    default:
+        text.insert(0, "\xef\xbb\xbf");
+        break;
+    }
+    return text;
+}
+
+// What the program makes of a text: its answer, or its reason.
+struct Verdict {
+    std::optional<std::int64_t> answer;
+    std::string reason;
+};
+
+Verdict program_verdict(const std::string &text, LineEnds line_ends)
+{
+    std::int32_t n = 0;
+    const InputFault fault = input_fault(text, true, line_ends, n);
+    if (fault.reason != nullptr)
+        return {std::nullopt, fault.reason};
+    return {reference_answer(n), ""};
+}
+
+TEST(InputFormatAgainstOracle, AnswersValidInputsAndRefusesOthersWithAPlace)
+{
+    std::mt19937_64 random(20261218);
+    const auto budget = std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    const std::regex place(input_oracle::reason_form);
+    int rounds = 0;
+    int refused = 0;
+    do {
+        ++rounds;
+        const LineEnds line_ends = random() % 2 == 0 ? LineEnds::lf : LineEnds::crlf;
+        const std::string line_end(line_end_bytes(line_ends));
+        const std::string valid = valid_input(random, line_end);
+        const Verdict answered = program_verdict(valid, line_ends);
+        ASSERT_EQ(answered.answer, input_oracle::answer(valid, line_end))
+            << "valid input " << testing::PrintToString(valid) << ": " << answered.reason;
+
+        const std::string copy = damaged(valid, random);
+        const std::optional<std::int64_t> expected = input_oracle::answer(copy, line_end);
+        const Verdict verdict = program_verdict(copy, line_ends);
+        ASSERT_EQ(verdict.answer, expected)
+            << "copy " << testing::PrintToString(copy) << ": " << verdict.reason;
+        if (!expected) {
+            ++refused;
+            ASSERT_TRUE(std::regex_match(verdict.reason, place))
+                << "copy " << testing::PrintToString(copy) << ": " << verdict.reason;
+        }
+    } while (std::chrono::steady_clock::now() - start < budget);
+    EXPECT_GT(refused, 0) << "of " << rounds << " damaged copies";
+}
+
+// A text cut at the read limit is never answered: no input that is right
+// is as long.
+TEST(InputFormat, RefusesATextAsLongAsTheReadLimit)
+{
+    const std::string longest = "14\r\n" + std::string(14 * 12 - 1, '1') + "\r\n";
+    std::string text(input_read_limit, '1');
+    std::int32_t n = 0;
+    EXPECT_NE(input_fault(text, false, LineEnds::crlf, n).reason, nullptr);
+    EXPECT_LT(2 * longest.size(), input_read_limit);
+}
+
+} // namespace
