@@ -188,6 +188,7 @@ bool answered(int fd, const char *name, bool standard_input, AnswerText &answer)
 
 void answer_standard_input()
 {
+    read_standard_input_as_bytes();
     AnswerText answer{};
     if (answered(STDIN_FILENO, "standard input", true, answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
@@ -299,6 +300,7 @@ struct Folder {
     int word;
 };
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): qsort's comparison.
 int by_identity(const void *a, const void *b)
 {
     const FileIdentity &x = static_cast<const Folder *>(a)->identity;
@@ -384,6 +386,7 @@ bool held_folders(int argc, char **argv, const char *here_in_words)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the options, then the words of them.
 int answer_inputs(int argc, char **argv, const Settings &run_settings, const char *options,
                   const char *here_in_words)
 {

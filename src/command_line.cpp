@@ -26,8 +26,8 @@
 // A format: the default line ends, and the seconds that a run waits.
 static const char usage[] =
     "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...\n"
-    "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE.in]...\n"
     "   or: gradegen " HELP_WORDS " | --version\n"
+    "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; a name that is a link is written through\n"
@@ -265,6 +265,44 @@ static Valued valued_option(int argc, char **argv, int i, Settings &settings)
     return Valued::refused;
 }
 
+// Whether --check --answer is given the input files whose answers it
+// compares; where not, says so.
+static bool names_files_to_check(int argc, char **argv)
+{
+    bool after_end = false;
+    int i = next_file(argc, argv, 1, after_end);
+    if (i == 0) {
+        (void)refused("--check --answer takes the names of input files, as in --check --answer "
+                      ".1.in: it compares the answer of each with the .out file beside it");
+        return false;
+    }
+    for (; i != 0; i = next_file(argc, argv, i + 1, after_end))
+        if (std::string_view(argv[i]) == "-" && !after_end) {
+            (void)refused("--check --answer takes no word '-': an answer on standard output has "
+                          "no file to compare it with; name input files, as in --check --answer "
+                          ".1.in");
+            return false;
+        }
+    return true;
+}
+
+// A request once its words are read: refused where a stray word was given
+// but to --answer, or --check --answer names no files to check.
+static Request finished(int argc, char **argv, const Request &request, const char *stray_word)
+{
+    // A run that was given a folder's name would write or check another
+    // folder than the one meant. --answer takes such words as its files.
+    if (request.action != Request::Action::data || !request.settings.answer) {
+        if (request.action == Request::Action::data && stray_word != nullptr)
+            return refused_word(stray_word, request.settings.mode);
+        return request;
+    }
+    // Standard input has no file beside it to compare an answer with.
+    if (request.settings.mode == Mode::check && !names_files_to_check(argc, argv))
+        return refused_request();
+    return request;
+}
+
 Request requested(int argc, char **argv)
 {
     Request request;
@@ -299,28 +337,7 @@ Request requested(int argc, char **argv)
         }
         i += read.length;
     }
-    // A run that was given a folder's name would write or check another
-    // folder than the one meant. --answer takes such words as its files.
-    if (request.action != Request::Action::data || !request.settings.answer) {
-        if (request.action == Request::Action::data && stray_word != nullptr)
-            return refused_word(stray_word, request.settings.mode);
-        return request;
-    }
-    // Standard input has no file beside it to compare an answer with.
-    if (request.settings.mode == Mode::check) {
-        bool after_end = false;
-        int i = next_file(argc, argv, 1, after_end);
-        if (i == 0)
-            return refused("--check --answer takes the names of input files, as in --check "
-                           "--answer .1.in: it compares the answer of each with the .out file "
-                           "beside it");
-        for (; i != 0; i = next_file(argc, argv, i + 1, after_end))
-            if (std::string_view(argv[i]) == "-" && !after_end)
-                return refused("--check --answer takes no word '-': an answer on standard "
-                               "output has no file to compare it with; name input files, as in "
-                               "--check --answer .1.in");
-    }
-    return request;
+    return finished(argc, argv, request, stray_word);
 }
 
 int next_file(int argc, char **argv, int i, bool &after_end)

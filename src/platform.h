@@ -23,6 +23,15 @@ const char *failure_reason();
 enum class Encoding { utf8, code_page, other };
 Encoding message_encoding();
 
+// Lets standard input be read byte for byte, as the files are: Windows'
+// C runtime would otherwise make its CR LF line ends LF and end it at a
+// Ctrl-Z.
+void read_standard_input_as_bytes();
+
+// Writes a message, made in message_encoding(), to standard error in one
+// piece: on Windows, to a console in UTF-16, so that every letter shows.
+bool wrote_message(const char *bytes, std::size_t length);
+
 // A word as the platform's shell takes it as one argument, quoted where it
 // would be split, expanded or lost; valid until the next call.
 const char *shell_quoted(const char *word);
@@ -109,10 +118,10 @@ constexpr int folder_wait_seconds = 10;
 // has no locks, with the reason for failure_reason().
 enum class FolderHold { held, held_by_another, not_held };
 
-// Holds the folder at the path `folder`, the working folder by default, for
+// Holds the folder at `path`, the working folder by default, for
 // the rest of the run, waiting up to folder_wait_seconds while another run
 // holds it. A run holds each folder once.
-FolderHold held_folder(Hold hold, const char *folder = ".");
+FolderHold held_folder(Hold hold, const char *path = ".");
 
 // The identity of the folder at the path `folder`; false where it has none
 // to be had.

@@ -1,6 +1,8 @@
 // The platform's part of gradegen on POSIX systems.
 #include "platform.h"
 
+#include "wrote_whole.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +20,14 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+
+// Standard input is read as bytes already.
+void read_standard_input_as_bytes() {}
+
+bool wrote_message(const char *bytes, std::size_t length)
+{
+    return wrote_whole(STDERR_FILENO, bytes, length);
+}
 
 void clear_error()
 {

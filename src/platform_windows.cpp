@@ -1,6 +1,8 @@
 // The platform's part of gradegen.exe on Windows, also as Wine runs it.
 #include "platform.h"
 
+#include "wrote_whole.h"
+
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -24,14 +26,19 @@ void clear_error()
     _doserrno = 0;
 }
 
-// Where standard error is a console, Windows shows its bytes in the
-// console's code page; elsewhere (a file, a pipe) programs of this kind
-// write the ANSI code page.
-static UINT message_code_page()
+// Whether standard error is a console, which shows every letter that it
+// is given in UTF-16, whatever its code page.
+static bool errors_to_console()
 {
     DWORD console_mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &console_mode) != 0 ? GetConsoleOutputCP()
-                                                                              : CP_ACP;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &console_mode) != 0;
+}
+
+// Messages for a console are made in UTF-8 and written in UTF-16; to a file
+// or a pipe, programs of this kind write the ANSI code page.
+static UINT message_code_page()
+{
+    return errors_to_console() ? CP_UTF8 : CP_ACP;
 }
 
 using MessageBuffer = char[1024];
@@ -72,10 +79,28 @@ const char *failure_reason()
     return message != nullptr ? message : std::strerror(error);
 }
 
-// Messages are in a code page, where every byte may be a letter.
+// Messages are in a code page, where every byte may be a letter, or in
+// UTF-8 for a console.
 Encoding message_encoding()
 {
-    return Encoding::code_page;
+    return errors_to_console() ? Encoding::utf8 : Encoding::code_page;
+}
+
+void read_standard_input_as_bytes()
+{
+    (void)_setmode(STDIN_FILENO, _O_BINARY);
+}
+
+bool wrote_message(const char *bytes, std::size_t length)
+{
+    if (!errors_to_console())
+        return wrote_whole(STDERR_FILENO, bytes, length);
+    static wchar_t wide[8192];
+    const int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
+                                          static_cast<int>(std::size(wide)));
+    DWORD written = 0;
+    return count > 0 && WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide,
+                                      static_cast<DWORD>(count), &written, nullptr) != 0;
 }
 
 // cmd and PowerShell take a word in double quotes whole. Before the closing

@@ -2,7 +2,6 @@
 #include "report.h"
 
 #include "platform.h"
-#include "wrote_whole.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,7 +64,7 @@ void write_line()
 {
     // A report that cannot be written has nowhere else to go; the exit
     // status says it.
-    (void)wrote_whole(STDERR_FILENO, line, line_length);
+    (void)wrote_message(line, line_length);
     line_length = 0;
 }
 

@@ -54,8 +54,8 @@ TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
     EXPECT_EQ(piped.err, expected_err_here("gradegen: standard input: " + reason + "\n"));
 }
 
-const std::string fourteen_a = "1 2 3 4 5 6 7 8 9 10 11 12 13 14";
-const std::string fourteen_b = "14 13 12 11 10 9 8 7 6 5 4 3 2 1";
+#define FOURTEEN_A "1 2 3 4 5 6 7 8 9 10 11 12 13 14"
+#define FOURTEEN_B "14 13 12 11 10 9 8 7 6 5 4 3 2 1"
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, AnswerOfInput,
@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3, column 1: this value's product with its A, 4294967296, does not fit "
                   "the 32 bits of the answer"},
         InputCase{"NoValues", "0\n\n\n", "0"}, InputCase{"OneValue", "1\n5\n-7\n", "-35"},
-        InputCase{"FourteenValues", "14\n" + fourteen_a + "\n" + fourteen_b + "\n", "560"},
+        InputCase{"FourteenValues", "14\n" FOURTEEN_A "\n" FOURTEEN_B "\n", "560"},
         InputCase{"CountBelowZero", "-1\n\n\n", "",
                   "line 1, column 1: expected a count from 0 to 14, found '-1'"},
-        InputCase{"CountAboveFourteen", "15\n" + fourteen_a + " 15\n" + fourteen_b + " 0\n", "",
+        InputCase{"CountAboveFourteen", "15\n" FOURTEEN_A " 15\n" FOURTEEN_B " 0\n", "",
                   "line 1, column 1: expected a count from 0 to 14, found '15': the rows hold at "
                   "most 14 values"},
         InputCase{"Empty", "", "",
@@ -263,7 +263,9 @@ TEST_F(Generator, ReportsAClosedStandardInput)
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, expected_err_here("gradegen: standard input: Bad file descriptor\n"));
+    // In Wine's words on Windows, which Windows puts as "Incorrect function".
+    EXPECT_EQ(run.err, on_windows ? text("gradegen: standard input: Invalid function\n")
+                                  : "gradegen: standard input: Bad file descriptor\n");
 }
 
 struct RefusedCase {

@@ -68,6 +68,8 @@ void expect_usage(const std::string &out)
     EXPECT_EQ(lines[0], "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...");
     EXPECT_EQ(lines[1], on_windows ? "   or: gradegen -h | --help | -? | /? | --version"
                                    : "   or: gradegen -h | --help | --version");
+    EXPECT_EQ(lines[2],
+              "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE]...");
     for (const char *needed : {".6.in", ".10.out", "--check", "--version", "Exit status",
                                "--directory=DIR", "the first one given counts", "      --   "})
         EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;

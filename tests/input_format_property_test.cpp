@@ -42,7 +42,9 @@ std::string valid_input(std::mt19937_64 &random, const std::string &line_end)
         for (int r = 0; r < 2; ++r)
             for (std::size_t j = 0; j < n; ++j)
                 rows[r] += (j > 0 ? " " : "") + std::to_string(r == 0 ? a[j] : b[j]);
-        const std::string candidate = text + rows[0] + line_end + rows[1] + line_end;
+        std::string candidate = text;
+        for (const std::string &line : rows)
+            candidate.append(line).append(line_end);
         if (input_oracle::answer(candidate, line_end))
             return candidate;
     }
@@ -52,7 +54,7 @@ std::string valid_input(std::mt19937_64 &random, const std::string &line_end)
 // replaced, from the bytes that hand-written inputs go wrong with.
 std::string damaged(std::string text, std::mt19937_64 &random)
 {
-    static const std::string bytes = std::string(" \t\r\n0123456789-+x\x1a", 19) + '\0';
+    static const std::string bytes = std::string(" \t\r\n0123456789-+x\x1a") + '\0';
     const std::size_t p = text.empty() ? 0 : random() % (text.size() + 1);
     const char byte = bytes[random() % bytes.size()];
     switch (random() % 4) {
@@ -91,6 +93,8 @@ Verdict program_verdict(const std::string &text, LineEnds line_ends)
 
 TEST(InputFormatAgainstOracle, AnswersValidInputsAndRefusesOthersWithAPlace)
 {
+    // The seed is fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::mt19937_64 random(20261218);
     const auto budget = std::chrono::seconds(2);
     const auto start = std::chrono::steady_clock::now();

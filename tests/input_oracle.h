@@ -14,6 +14,7 @@
 namespace input_oracle {
 
 // The oracle's answer of a text, or none where it breaks the form.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the text, then its line end.
 inline std::optional<std::int64_t> answer(const std::string &text, const std::string &line_end)
 {
     const std::string number = "(0|-?[1-9][0-9]*)";
