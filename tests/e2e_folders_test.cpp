@@ -1,6 +1,9 @@
 // The folder that the data go to, and the platform's own words for it.
 #include "e2e_harness.h"
 
+#include <pty.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 
 namespace {
@@ -311,3 +314,50 @@ TEST(HintedCommands, WorkAsGiven)
 }
 
 } // namespace
+
+// What a run shows on a terminal, standard output and error together: the
+// run has a pseudo-terminal for its console, which Wine takes for a Windows
+// console. Empty where none can be had.
+static std::string shown_on_terminal(const fs::path &folder, const std::vector<std::string> &words)
+{
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return "";
+    if (child == 0) {
+        std::vector<std::string> command;
+        if (!emulator.empty())
+            command.push_back(emulator);
+        command.push_back(program);
+        command.insert(command.end(), words.begin(), words.end());
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        exec_command(command);
+    }
+    std::string shown;
+    char chunk[4096];
+    // The terminal reads EIO once the run and all that it started have ended.
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;)
+        shown.append(chunk, static_cast<std::size_t>(got));
+    close(terminal);
+    int status = 0;
+    (void)waitpid(child, &status, 0);
+    return shown;
+}
+
+// A folder's name with letters that no ANSI code page of Western Europe
+// holds (Cyrillic): a console shows them all, and a file or a pipe gets the
+// code page's, where gradegen.exe writes in it.
+TEST(ConsoleMessages, ShowEveryLetterOnAConsole)
+{
+    TempFolder start;
+    const std::string name = "\xd0\x9d\xd0\xb5\xd1\x82"; // "Net" in Cyrillic
+    const std::string reason = on_windows ? "File not found" : "No such file or directory";
+    const std::string shown = shown_on_terminal(start.path(), {"-C", name});
+    EXPECT_NE(shown.find("gradegen: " + name + ": " + reason), std::string::npos)
+        << "the terminal showed: " << testing::PrintToString(shown);
+    const Outcome logged = run_generator(start.path(), {"-C", name});
+    SCOPED_TRACE(describe("the run with standard error in a file", logged));
+    EXPECT_EQ(logged.err, on_windows ? text("gradegen: ???: " + reason + "\n")
+                                     : "gradegen: " + name + ": " + reason + "\n");
+}
