@@ -77,45 +77,62 @@ void insert(const Known &entry)
     known[i] = entry;
 }
 
+// Gives the table room for `entries` at most half full; false where no
+// room can be had.
+bool has_room_for(std::size_t entries)
+{
+    if (2 * entries <= known_capacity)
+        return true;
+    std::size_t capacity = known_capacity == 0 ? 64 : known_capacity;
+    while (2 * entries > capacity)
+        capacity *= 2;
+    auto *grown = static_cast<Known *>(std::calloc(capacity, sizeof(Known)));
+    if (grown == nullptr)
+        return false;
+    Known *const old = known;
+    const std::size_t old_capacity = known_capacity;
+    known = grown;
+    known_capacity = capacity;
+    known_count = 0;
+    for (std::size_t i = 0; i < old_capacity; ++i)
+        if (old[i].word != 0)
+            insert(old[i]);
+    std::free(old);
+    return true;
+}
+
 // Remembers a file; where no room can be had, it is not remembered.
 void remember(const FileIdentity &identity, int word, bool is_answer)
 {
-    if (2 * (known_count + 1) > known_capacity) {
-        const std::size_t capacity = known_capacity == 0 ? 64 : 2 * known_capacity;
-        auto *grown = static_cast<Known *>(std::calloc(capacity, sizeof(Known)));
-        if (grown == nullptr)
-            return;
-        Known *const old = known;
-        const std::size_t old_capacity = known_capacity;
-        known = grown;
-        known_capacity = capacity;
-        known_count = 0;
-        for (std::size_t i = 0; i < old_capacity; ++i)
-            if (old[i].word != 0)
-                insert(old[i]);
-        std::free(old);
-    }
-    insert({identity, word, is_answer});
+    if (has_room_for(known_count + 1))
+        insert({identity, word, is_answer});
 }
 
-// The name of an input's answer file: NAME.in made NAME.out; valid until the
-// next call, and null where no room can be had.
-char *answer_name = nullptr;
-std::size_t answer_room = 0;
+// Room for a name made at run time, grown as names need.
+struct NameBuffer {
+    char *bytes = nullptr;
+    std::size_t room = 0;
+};
 
-const char *answer_file_of(const char *input)
+// The answer files of the input being answered and of an earlier one.
+NameBuffer this_answer;
+NameBuffer earlier_answer;
+
+// The name of an input's answer file, NAME.in made NAME.out, in `buffer`;
+// null where no room can be had.
+const char *answer_file_of(const char *input, NameBuffer &buffer)
 {
     const std::size_t length = std::strlen(input);
-    if (length + 2 > answer_room) {
-        char *const grown = static_cast<char *>(std::realloc(answer_name, length + 2));
+    if (length + 2 > buffer.room) {
+        char *const grown = static_cast<char *>(std::realloc(buffer.bytes, length + 2));
         if (grown == nullptr)
             return nullptr;
-        answer_name = grown;
-        answer_room = length + 2;
+        buffer.bytes = grown;
+        buffer.room = length + 2;
     }
-    std::memcpy(answer_name, input, length - 3);
-    std::memcpy(answer_name + length - 3, ".out", 5);
-    return answer_name;
+    std::memcpy(buffer.bytes, input, length - 3);
+    std::memcpy(buffer.bytes + length - 3, ".out", 5);
+    return buffer.bytes;
 }
 
 bool named_as_input(const char *name)
@@ -125,26 +142,23 @@ bool named_as_input(const char *name)
            name[length - 4] != path_separator && name[length - 4] != '/';
 }
 
-// Where the file at `name` was read or written before under another name
-// that still leads to it, that name; or null. `scratch` holds it when it is
-// an answer file's name.
-const char *earlier_name(char **argv, const FileIdentity &identity, bool answers_only,
-                         char *&scratch)
+// Where the file `name` was read or written before under another name that
+// still leads to it, that name; or null. With `answers_only`, only answer
+// files written before count.
+const char *earlier_name(char **argv, const char *name, const FileIdentity &identity,
+                         bool answers_only)
 {
     const Known *const entry = known_file(identity);
     if (entry == nullptr || (answers_only && !entry->is_answer))
         return nullptr;
-    const char *name = argv[entry->word];
-    if (entry->is_answer) {
-        const char *const answer = answer_file_of(name);
-        if (answer == nullptr)
-            return nullptr;
-        std::free(scratch);
-        scratch = strdup(answer);
-        name = scratch;
-    }
-    // A file that has gone may have given its identity to a new one.
-    return name != nullptr && leads_to(name, identity) ? name : nullptr;
+    const char *earlier = argv[entry->word];
+    if (entry->is_answer)
+        earlier = answer_file_of(earlier, earlier_answer);
+    // One name given twice names one file; and a file that has gone may
+    // have given its identity to a new one.
+    if (earlier == nullptr || std::strcmp(earlier, name) == 0 || !leads_to(earlier, identity))
+        return nullptr;
+    return earlier;
 }
 
 void fail(const char *name, const char *reason, std::initializer_list<const char *> words)
@@ -204,14 +218,12 @@ void write_answer_file(char **argv, int word, const char *name, const FileIdenti
         fail(name, file.why_not, {file.word != nullptr ? file.word : ""});
         return;
     }
-    char *scratch = nullptr;
     const char *earlier = same(file.identity, input) ? argv[word] : nullptr;
     if (earlier == nullptr)
-        earlier = earlier_name(argv, file.identity, false, scratch);
+        earlier = earlier_name(argv, name, file.identity, false);
     if (earlier != nullptr) {
         (void)close(file.fd);
         fail(name, "is the same file as %s", {earlier});
-        std::free(scratch);
         return;
     }
     clear_error();
@@ -246,11 +258,9 @@ void answer_file(char **argv, int word)
     }
     // Two names of one input may each be answered, but not an input that
     // the run has written as an answer.
-    char *scratch = nullptr;
-    if (const char *earlier = earlier_name(argv, input.identity, true, scratch)) {
+    if (const char *earlier = earlier_name(argv, name, input.identity, true)) {
         (void)close(input.fd);
         fail(name, "is the same file as %s", {earlier});
-        std::free(scratch);
         return;
     }
     AnswerText answer{};
@@ -259,7 +269,7 @@ void answer_file(char **argv, int word)
     if (!has_answer)
         return;
     remember(input.identity, word, false);
-    const char *const answer_file = answer_file_of(name);
+    const char *const answer_file = answer_file_of(name, this_answer);
     if (answer_file == nullptr) {
         fail(name, std::strerror(ENOMEM), {});
         return;
@@ -337,6 +347,8 @@ bool held_folders(int argc, char **argv, const char *here_in_words)
     for (int i = next_file(argc, argv, 1, after_end); i != 0;
          i = next_file(argc, argv, i + 1, after_end))
         ++count;
+    // An input and its answer a file, known at once rather than grown to.
+    (void)has_room_for(2 * count);
     auto *const folders = static_cast<Folder *>(std::malloc((count + 1) * sizeof(Folder)));
     if (folders == nullptr)
         return went_on(FolderHold::not_held, here_in_words);

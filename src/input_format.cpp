@@ -71,9 +71,9 @@ InputFault token_fault(const Reader &reader, const char *expected, std::size_t l
     return {reason, token};
 }
 
-// Reads a whole number in decimal at the reader, as gradegen writes one:
-// no '+', no leading zeros, no -0, within 32 bits.
-InputFault read_number(Reader &reader, const char *expected, std::int64_t &value)
+// Why the word at the reader is no whole number in decimal as gradegen
+// writes one: no '+', no leading zeros, no -0, within 32 bits.
+InputFault number_fault(const Reader &reader, const char *expected)
 {
     const std::string_view text = reader.text;
     std::size_t end = reader.p;
@@ -98,17 +98,34 @@ InputFault read_number(Reader &reader, const char *expected, std::int64_t &value
         return token_fault(reader, expected, length, ": a number here has no leading zeros");
     if (negative && first[0] == '0')
         return token_fault(reader, expected, length, ": zero here has no sign");
-    constexpr std::int64_t least = std::numeric_limits<std::int32_t>::min();
+    return token_fault(reader, expected, length, ", which does not fit 32 bits");
+}
+
+// Reads a whole number in decimal at the reader, as gradegen writes one,
+// in one pass over its digits; anything else is left to number_fault.
+InputFault read_number(Reader &reader, const char *expected, std::int64_t &value)
+{
+    const std::string_view text = reader.text;
+    std::size_t end = reader.p;
+    const bool negative = end < text.size() && text[end] == '-';
+    end += negative ? 1 : 0;
+    const std::size_t first = end;
     constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
     std::int64_t magnitude = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        magnitude = magnitude * 10 + (first[i] - '0');
-        if (magnitude > most + 1)
-            break;
+    // Past 11 digits no number fits: the sum is not carried further.
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        if (end - first < 11)
+            magnitude = magnitude * 10 + (text[end] - '0');
+        ++end;
     }
+    const std::size_t digits = end - first;
+    const bool word_goes_on = end < text.size() && is_graphic(text[end]);
+    const bool leading_zero = digits > 1 && text[first] == '0';
+    const bool signed_zero = negative && digits == 1 && text[first] == '0';
+    if (digits == 0 || digits > 10 || word_goes_on || leading_zero || signed_zero ||
+        magnitude > most + (negative ? 1 : 0))
+        return number_fault(reader, expected);
     value = negative ? -magnitude : magnitude;
-    if (value < least || value > most)
-        return token_fault(reader, expected, length, ", which does not fit 32 bits");
     reader.p = end;
     return {};
 }

@@ -229,19 +229,36 @@ TEST_F(Generator, AnswersBesideEachInputAndReportsTheRest)
     EXPECT_FALSE(fs::exists(folder.path() / "gone"));
 }
 
-// One file, one name: an answer file that is its input under another name
-// is not written, and the input stays as it was.
-TEST_F(Generator, WritesNoAnswerOverItsOwnInput)
+// One file, one name: an answer file that is an input, or an answer file
+// already written, under another name is not written, and the input stays
+// as it was; one input named twice is answered twice.
+TEST_F(Generator, WritesNoFileUnderTwoNames)
 {
     if (on_windows)
-        GTEST_SKIP() << "the hard link is made with Linux's link()";
-    write_file(folder.path() / ".1.in", "1\n5\n7\n");
-    ASSERT_EQ(link((folder.path() / ".1.in").c_str(), (folder.path() / ".1.out").c_str()), 0);
-    const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in"});
+        GTEST_SKIP() << "the hard links are made with Linux's link()";
+    const auto linked = [this](const char *name, const char *other) {
+        ASSERT_EQ(link((folder.path() / name).c_str(), (folder.path() / other).c_str()), 0)
+            << std::strerror(errno);
+    };
+    for (const char *input : {".1.in", ".2.in", ".3.in", ".4.in", ".5.in", ".6.in"})
+        write_file(folder.path() / input, std::string("1\n") + input[1] + "\n1\n");
+    write_file(folder.path() / ".2.out", "old");
+    linked(".1.in", ".1.out");
+    linked(".2.out", ".3.out");
+    linked(".4.in", ".5.out");
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in", ".2.in", ".3.in",
+                                      ".4.in", ".5.in", ".6.in", ".6.in"});
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "gradegen: .1.out: is the same file as .1.in\n");
-    EXPECT_EQ(read_file(folder.path() / ".1.in"), "1\n5\n7\n");
+    EXPECT_EQ(run.err, "gradegen: .1.out: is the same file as .1.in\n"
+                       "gradegen: .3.out: is the same file as .2.out\n"
+                       "gradegen: .5.out: is the same file as .4.in\n");
+    EXPECT_EQ(read_file(folder.path() / ".1.in"), "1\n1\n1\n");
+    EXPECT_EQ(read_file(folder.path() / ".2.out"), "2");
+    EXPECT_EQ(read_file(folder.path() / ".4.in"), "1\n4\n1\n");
+    EXPECT_EQ(read_file(folder.path() / ".4.out"), "4");
+    EXPECT_EQ(read_file(folder.path() / ".6.out"), "6");
 }
 
 // A refused input leaves the answer file that stands beside it as it was.
