@@ -291,15 +291,12 @@ void answer_file(char **argv, int word)
 // separator: 0 for a name in the run's folder. A root keeps its separator.
 std::size_t folder_length(const char *name)
 {
-    std::size_t last = 0;
-    bool found = false;
-    for (std::size_t i = 0; name[i] != '\0'; ++i)
-        if (name[i] == '/' || name[i] == path_separator) {
-            last = i;
-            found = true;
-        }
-    if (!found)
+    const char *separator = std::strrchr(name, '/');
+    if (const char *other = std::strrchr(name, path_separator); other > separator)
+        separator = other;
+    if (separator == nullptr)
         return 0;
+    const auto last = static_cast<std::size_t>(separator - name);
     if (last == 0 || name[last - 1] == ':')
         return last + 1;
     return last;

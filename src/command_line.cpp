@@ -138,8 +138,11 @@ struct Word {
 
 static Word word_at(int argc, char **argv, int i)
 {
-    const std::string_view word = argv[i];
     Word read;
+    // Most words of a long command line are names, which --answer takes.
+    if (argv[i][0] != '-')
+        return read;
+    const std::string_view word = argv[i];
     if (word == "--")
         read.kind = Word::Kind::end_of_options;
     else if (word == "-C" && i + 1 < argc)

@@ -143,7 +143,7 @@ InputFault read_line_end(Reader &reader, const char *found_after = "")
     const std::string_view wanted = line_end_bytes(reader.line_ends);
     // substr() would bring in the C++ library's exceptions.
     const std::string_view rest(reader.text.data() + reader.p, reader.text.size() - reader.p);
-    if (begins_with(rest, wanted)) {
+    if (!rest.empty() && rest[0] == wanted[0] && begins_with(rest, wanted)) {
         reader.p += wanted.size();
         ++reader.line;
         reader.line_start = reader.p;
