@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "command_line.h"
+#include "folder_hold.h"
 #include "gradegen.h"
 #include "input_format.h"
 #include "platform.h"

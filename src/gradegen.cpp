@@ -6,6 +6,7 @@
 #include "answer_inputs.h"
 #include "check.h"
 #include "command_line.h"
+#include "folder_hold.h"
 #include "platform.h"
 #include "report.h"
 #include "wrote_whole.h"
@@ -340,24 +341,6 @@ static void note_folder_options(int argc, char **argv)
     std::memcpy(words + sizeof before - 1, options, length);
     std::memcpy(words + sizeof before - 1 + length, after, sizeof after);
     folder_in_words = words;
-}
-
-bool went_on(FolderHold hold, const char *in_words)
-{
-    if (hold == FolderHold::held_by_another) {
-        char seconds[16] = {};
-        (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
-        report(nullptr,
-               "another run or program holds %s; after waiting %s seconds nothing was done: run "
-               "gradegen again once it has let go",
-               {in_words, seconds});
-        return false;
-    }
-    // As on a file system without locks: the run goes on, and says so.
-    if (hold == FolderHold::not_held)
-        report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
-               {in_words, failure_reason()});
-    return true;
 }
 
 // What --check adds where none of the ten files is in the folder: what it

@@ -3,7 +3,6 @@
 // (answer.cpp).
 #pragma once
 
-#include "platform.h"
 #include "vocabulary.h"
 
 #include <cstdint>
@@ -41,7 +40,3 @@ std::int32_t reference_answer(std::int32_t n);
 
 // Writes the expected-output file of test k.
 void write_answer(std::int32_t k, std::int32_t n);
-
-// Says why the run does not hold the folder `in_words`, where it does not;
-// false where it must not go on, as another holds the folder.
-bool went_on(FolderHold hold, const char *in_words);

@@ -1,0 +1,25 @@
+// What a run says of holding its folders: that another holds one, and the
+// run gives up, or that one cannot be held, and the run goes on.
+#include "folder_hold.h"
+
+#include "report.h"
+
+#include <charconv>
+
+bool went_on(FolderHold hold, const char *in_words)
+{
+    if (hold == FolderHold::held_by_another) {
+        char seconds[16] = {};
+        (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
+        report(nullptr,
+               "another run or program holds %s; after waiting %s seconds nothing was done: run "
+               "gradegen again once it has let go",
+               {in_words, seconds});
+        return false;
+    }
+    // As on a file system without locks: the run goes on, and says so.
+    if (hold == FolderHold::not_held)
+        report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
+               {in_words, failure_reason()});
+    return true;
+}

@@ -1,0 +1,9 @@
+// What a run says of holding its folders against other runs.
+#pragma once
+
+#include "platform.h"
+
+// Says why the run does not hold the folder `in_words` ("this folder", "the
+// folder that -C judge names"), where it does not; false where the run must
+// not go on, as another holds the folder.
+bool went_on(FolderHold hold, const char *in_words);
