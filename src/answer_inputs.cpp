@@ -188,11 +188,14 @@ bool answered(int fd, const char *name, bool standard_input, AnswerText &answer)
     }
     std::int32_t n = 0;
     const InputFault fault = input_fault(seen, seen.size() < sizeof bytes, settings.line_ends, n);
+    const bool check = settings.mode == Mode::check;
     if (fault.reason != nullptr) {
         if (fault.token != nullptr)
             fail(name, fault.reason, {fault.token});
         else
-            fail(name, fault.reason, {folder_options, standard_input ? "-" : shell_quoted(name)});
+            fail(name, fault.reason,
+                 {folder_options, check ? "--check --answer " : "--answer ",
+                  standard_input ? "-" : shell_quoted(name), check ? "checks it" : "answers it"});
         return false;
     }
     const auto written =

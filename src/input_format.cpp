@@ -283,7 +283,7 @@ InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, st
     }
     (void)std::snprintf(reason, sizeof reason,
                         "has %s line ends, not %s (for a judge that wants %s: gradegen%%s "
-                        "--answer --line-ends=%s %%q answers it)",
+                        "%%s--line-ends=%s %%q %%s)",
                         line_ends_name(other), line_ends_name(line_ends), line_ends_name(other),
                         line_ends_option_value(other));
     return {reason, nullptr};

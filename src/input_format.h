@@ -15,8 +15,9 @@ constexpr std::size_t input_read_limit = text_capacity + 1;
 // Why a text is not an input, or null `reason` where it is one. The reason
 // stays valid until the next call. Where `token` is set, the reason's "%s"
 // stands for it: a word of the text, cut short where it is long. Otherwise
-// the reason gives a command, whose "%s" stands for the run's folder
-// options and "%q" for the file's name.
+// the reason gives a command, whose slots stand, in order, for the run's
+// folder options, its action ("--answer "), the file's name and what the
+// command does ("answers it").
 struct InputFault {
     const char *reason = nullptr;
     const char *token = nullptr;

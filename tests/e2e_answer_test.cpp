@@ -180,9 +180,10 @@ TEST_F(Generator, ChecksAnswerFilesWithoutWriting)
     write_file(folder.path() / ".2.in", "1\n5\n8\n");
     write_file(folder.path() / ".3.in", "1\n5\n");
     write_file(folder.path() / ".3.out", "old");
+    write_file(folder.path() / ".4.in", "1\r\n5\r\n7\r\n");
     const Files before = folder_contents(folder.path());
-    const Outcome check = run_generator(
-        folder.path(), {"--line-ends=lf", "--check", "--answer", ".1.in", ".2.in", ".3.in"});
+    const Outcome check = run_generator(folder.path(), {"--line-ends=lf", "--check", "--answer",
+                                                        ".1.in", ".2.in", ".3.in", ".4.in"});
     SCOPED_TRACE(describe("the check", check));
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, "");
@@ -192,7 +193,10 @@ TEST_F(Generator, ChecksAnswerFilesWithoutWriting)
                                 "without it the file is right\n"
                                 "gradegen: .2.out: No such file or directory\n"
                                 "gradegen: .3.in: line 3, column 1: expected a number, found the "
-                                "end of the file: the row holds 0 values, not 1\n"));
+                                "end of the file: the row holds 0 values, not 1\n"
+                                "gradegen: .4.in: has CR LF line ends, not LF (for a judge that "
+                                "wants CR LF: gradegen --check --answer --line-ends=crlf .4.in "
+                                "checks it)\n"));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
@@ -259,6 +263,22 @@ TEST_F(Generator, WritesNoFileUnderTwoNames)
     EXPECT_EQ(read_file(folder.path() / ".4.in"), "1\n4\n1\n");
     EXPECT_EQ(read_file(folder.path() / ".4.out"), "4");
     EXPECT_EQ(read_file(folder.path() / ".6.out"), "6");
+}
+
+// The way back that a reason of the line ends gives is a command that
+// works as given, from where the user stands, in a folder whose name the
+// shell would split.
+TEST_F(Generator, GivesAWayBackThatWorksAsGiven)
+{
+    fs::create_directory(folder.path() / "my data");
+    write_file(folder.path() / "my data" / ".1.in", "1\r\n5\r\n7\r\n");
+    const Outcome run =
+        run_generator(folder.path(), {"-C", "my data", "--line-ends=lf", "--answer", ".1.in"});
+    SCOPED_TRACE(describe("the run", run));
+    std::smatch way_back;
+    ASSERT_TRUE(std::regex_search(run.err, way_back, std::regex("wants CR LF: (.*) answers it")));
+    EXPECT_EQ(run_in_shell(folder.path(), way_back[1].str()), 0) << way_back[1].str();
+    EXPECT_EQ(read_file(folder.path() / "my data" / ".1.out"), "35");
 }
 
 // A refused input leaves the answer file that stands beside it as it was.
