@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"LongWord", "1\n" + std::string(40, '7') + "\n1\n", "",
                   "line 2, column 1: expected a number, found '777777777777777777777777...', "
                   "which does not fit 32 bits"},
+        // Read no further than an input can be right: a mebibyte as a byte.
+        InputCase{"HugeFile", std::string(1 << 20, '1'), "",
+                  "line 1, column 1: expected a count from 0 to 14, found "
+                  "'111111111111111111111111...', which does not fit 32 bits"},
         InputCase{"PercentInAWord", "1\n5%s\n1\n", "",
                   "line 2, column 1: expected a number, found '5%s': a number here is decimal "
                   "digits, after a '-' where it is negative"}),
