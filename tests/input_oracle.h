@@ -17,12 +17,17 @@ namespace input_oracle {
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the text, then its line end.
 inline std::optional<std::int64_t> answer(const std::string &text, const std::string &line_end)
 {
-    const std::string number = "(0|-?[1-9][0-9]*)";
-    const std::string row = "(" + number + "( " + number + ")*)?";
-    const std::regex form("(0|[1-9][0-9]*)" + line_end + "(" + row + ")" + line_end + "(" + row +
-                          ")" + line_end);
+    // Made once for each kind of line end: making one costs far more than
+    // matching with it.
+    const auto form_for = [](const std::string &end) {
+        const std::string number = "(0|-?[1-9][0-9]*)";
+        const std::string row = "(" + number + "( " + number + ")*)?";
+        return std::regex("(0|[1-9][0-9]*)" + end + "(" + row + ")" + end + "(" + row + ")" + end);
+    };
+    static const std::regex lf_form = form_for("\n");
+    static const std::regex crlf_form = form_for("\r\n");
     std::smatch parts;
-    if (!std::regex_match(text, parts, form))
+    if (!std::regex_match(text, parts, line_end == "\n" ? lf_form : crlf_form))
         return std::nullopt;
     const auto values = [](const std::string &line) {
         std::vector<std::int64_t> found;
