@@ -296,8 +296,9 @@ void answer_file(char **argv, int word)
 std::size_t folder_length(const char *name)
 {
     const char *separator = std::strrchr(name, '/');
-    if (const char *other = std::strrchr(name, path_separator); other > separator)
-        separator = other;
+    if (path_separator != '/')
+        if (const char *other = std::strrchr(name, path_separator); other > separator)
+            separator = other;
     if (separator == nullptr)
         return 0;
     const auto last = static_cast<std::size_t>(separator - name);
@@ -355,6 +356,7 @@ bool held_folders(int argc, char **argv, const char *here_in_words)
         return went_on(FolderHold::not_held, here_in_words);
     std::size_t known_folders = 0;
     int previous = 0;
+    std::size_t previous_length = 0;
     after_end = false;
     for (int i = next_file(argc, argv, 1, after_end); i != 0;
          i = next_file(argc, argv, i + 1, after_end)) {
@@ -362,10 +364,11 @@ bool held_folders(int argc, char **argv, const char *here_in_words)
             continue;
         // Batches name one folder many times over.
         const std::size_t length = folder_length(argv[i]);
-        if (previous != 0 && length == folder_length(argv[previous]) &&
+        if (previous != 0 && length == previous_length &&
             std::strncmp(argv[i], argv[previous], length) == 0)
             continue;
         previous = i;
+        previous_length = length;
         const char *const path = folder_of(argv, i);
         if (path != nullptr && folder_identity(path, folders[known_folders].identity))
             folders[known_folders++].word = i;

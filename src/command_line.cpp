@@ -312,6 +312,14 @@ Request requested(int argc, char **argv)
     bool action_known = false;
     const char *stray_word = nullptr;
     for (int i = 1; i < argc;) {
+        // A word that begins as no option can is a name or a number: the
+        // names of a batch for --answer pass here at their first byte.
+        if (argv[i][0] != '-' && argv[i][0] != '/') {
+            if (stray_word == nullptr && !is_number(argv[i]))
+                stray_word = argv[i];
+            ++i;
+            continue;
+        }
         const Word read = word_at(argc, argv, i);
         if (read.kind == Word::Kind::end_of_options)
             break;
@@ -346,6 +354,9 @@ Request requested(int argc, char **argv)
 int next_file(int argc, char **argv, int i, bool &after_end)
 {
     while (i < argc && !after_end) {
+        // A batch's names are told at their first byte.
+        if (argv[i][0] != '-')
+            return i;
         const Word word = word_at(argc, argv, i);
         if (word.kind == Word::Kind::end_of_options)
             after_end = true;
