@@ -306,20 +306,37 @@ static Request finished(int argc, char **argv, const Request &request, const cha
     return request;
 }
 
+// The words from word i on that begin as no option can, names or numbers,
+// told at their first byte, as the names of a batch for --answer are
+// many: the first that is no number is noted in `stray_word`. Returns the
+// word after them.
+static int after_plain_words(int argc, char **argv, int i, const char *&stray_word)
+{
+    for (; i < argc && argv[i][0] != '-' && argv[i][0] != '/'; ++i)
+        if (stray_word == nullptr && !is_number(argv[i]))
+            stray_word = argv[i];
+    return i;
+}
+
+// Of several action words, the first counts.
+static void take_first_action(Request &request, bool &action_known, Request::Action action,
+                              Mode mode)
+{
+    if (!action_known) {
+        request.action = action;
+        request.settings.mode = mode;
+    }
+    action_known = true;
+}
+
 Request requested(int argc, char **argv)
 {
     Request request;
     bool action_known = false;
     const char *stray_word = nullptr;
     for (int i = 1; i < argc;) {
-        // A word that begins as no option can is a name or a number: the
-        // names of a batch for --answer pass here at their first byte.
-        if (argv[i][0] != '-' && argv[i][0] != '/') {
-            if (stray_word == nullptr && !is_number(argv[i]))
-                stray_word = argv[i];
-            ++i;
-            continue;
-        }
+        if ((i = after_plain_words(argc, argv, i, stray_word)) == argc)
+            break;
         const Word read = word_at(argc, argv, i);
         if (read.kind == Word::Kind::end_of_options)
             break;
@@ -336,11 +353,7 @@ Request requested(int argc, char **argv)
         } else if (word == "--answer") {
             request.settings.answer = true;
         } else if (took_action(word, action, mode)) {
-            if (!action_known) {
-                request.action = action;
-                request.settings.mode = mode;
-            }
-            action_known = true;
+            take_first_action(request, action_known, action, mode);
         } else if (looks_like_option(word)) {
             return refused(unknown_option, argv[i]);
         } else if (stray_word == nullptr && !is_number(word)) {
