@@ -265,13 +265,12 @@ bool emptied(int fd)
     return ftruncate(fd, 0) == 0;
 }
 
-// The folder's descriptor for a lock on it, above the standard three that
-// the writer re-points, or -1 with errno set. Moved only where it took one
-// of the three, so that a run with no descriptor to spare above them still
-// holds its folder.
-static int folder_descriptor(const char *path)
+// A descriptor that the run keeps to its end, `opened` or -1 with errno
+// set, moved above the standard three that the writer re-points. Moved only
+// where it took one of the three, so that a run with no descriptor to
+// spare above them still holds its folder.
+static int kept_descriptor(int opened)
 {
-    const int opened = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0 || opened > STDERR_FILENO)
         return opened;
     const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
@@ -279,6 +278,12 @@ static int folder_descriptor(const char *path)
     (void)close(opened);
     errno = error;
     return moved;
+}
+
+// The folder's descriptor for a lock on it, or -1 with errno set.
+static int folder_descriptor(const char *path)
+{
+    return kept_descriptor(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 #ifdef __linux__
@@ -289,14 +294,7 @@ static int folder_descriptor(const char *path)
 // set.
 static int identity_socket()
 {
-    const int opened = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (opened < 0 || opened > STDERR_FILENO)
-        return opened;
-    const int moved = fcntl(opened, F_DUPFD_CLOEXEC, 3);
-    const int error = errno;
-    (void)close(opened);
-    errno = error;
-    return moved;
+    return kept_descriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
 }
 
 // Takes the folder's name of identity_socket(); false with errno set, to
