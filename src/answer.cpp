@@ -1,19 +1,17 @@
-// The problem's reference solution: the sum of A[j]*B[j], less 1000 when the
-// sum is greater than 9999.
+// The problem's reference solution, and the expected-output file of each of
+// the ten tests.
 #include "gradegen.h"
 
-std::int32_t reference_answer(std::int32_t n)
+std::int32_t reference_answer(const Case &test_case)
 {
     std::int32_t total = 0;
-    for (std::int32_t j = 1; j <= n; ++j)
-        total += A[j] * B[j];
+    for (std::int32_t j = 1; j <= test_case.n; ++j)
+        total += test_case.A[j] * test_case.B[j];
     return total > 9999 ? total - 1000 : total;
 }
 
-// The test number and the count, in the order in which the driver has them.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-void write_answer(std::int32_t k, std::int32_t n)
+void write_answer(TestSet &set, std::int32_t k)
 {
-    open_test_file(".%d.out", k);
-    print_number(reference_answer(n), "");
+    open_test_file(set, ".%d.out", k);
+    print_number(set, reference_answer(set.test_case), "");
 }

@@ -1,18 +1,18 @@
 // gradegen --answer: the problem's reference answer for the inputs that a
 // setter writes by hand. Each input is read as the form that gradegen
 // writes, and only an input in that form is answered, into the .out file
-// beside it, under every rule of the ten files: only regular files, one
-// file under one name, each folder held, and a failed file reported with
-// the others going on.
+// beside it, as the run writes every file. Every input of the batch is known
+// before any answer is written, so that no answer is written over an input;
+// and each folder is held while its inputs are answered.
 #include "answer_inputs.h"
 
 #include "check.h"
 #include "command_line.h"
-#include "folder_hold.h"
-#include "gradegen.h"
 #include "input_format.h"
 #include "platform.h"
+#include "problem.h"
 #include "report.h"
+#include "run.h"
 #include "wrote_whole.h"
 
 #include <unistd.h>
@@ -20,121 +20,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace {
-
-int exit_status = 0;
-Settings settings;
-const char *folder_options = "";
-
-// The files that the run has read or written, by identity, so that no file
-// is written under two names and no input is read after the run wrote it:
-// an open-addressing table, grown as it fills, for batches of any size.
-struct Known {
-    FileIdentity identity;
-    // The command-line word of the input, and whether the file is its .out.
-    int word = 0;
-    bool is_answer = false;
-};
-Known *known = nullptr;
-std::size_t known_capacity = 0;
-std::size_t known_count = 0;
-
-std::size_t slot_of(const FileIdentity &identity)
-{
-    std::uint64_t mixed = identity.index * 0x9e3779b97f4a7c15ULL ^ identity.volume;
-    mixed ^= mixed >> 29U;
-    return static_cast<std::size_t>(mixed) & (known_capacity - 1);
-}
-
-bool same(const FileIdentity &a, const FileIdentity &b)
-{
-    return a.volume == b.volume && a.index == b.index;
-}
-
-// The entry of a file, or null.
-const Known *known_file(const FileIdentity &identity)
-{
-    if (known_capacity == 0)
-        return nullptr;
-    for (std::size_t i = slot_of(identity);; i = (i + 1) & (known_capacity - 1)) {
-        if (known[i].word == 0)
-            return nullptr;
-        if (same(known[i].identity, identity))
-            return &known[i];
-    }
-}
-
-void insert(const Known &entry)
-{
-    std::size_t i = slot_of(entry.identity);
-    while (known[i].word != 0 && !same(known[i].identity, entry.identity))
-        i = (i + 1) & (known_capacity - 1);
-    if (known[i].word == 0)
-        ++known_count;
-    known[i] = entry;
-}
-
-// Gives the table room for `entries` at most half full; false where no
-// room can be had.
-bool has_room_for(std::size_t entries)
-{
-    if (2 * entries <= known_capacity)
-        return true;
-    std::size_t capacity = known_capacity == 0 ? 64 : known_capacity;
-    while (2 * entries > capacity)
-        capacity *= 2;
-    auto *grown = static_cast<Known *>(std::calloc(capacity, sizeof(Known)));
-    if (grown == nullptr)
-        return false;
-    Known *const old = known;
-    const std::size_t old_capacity = known_capacity;
-    known = grown;
-    known_capacity = capacity;
-    known_count = 0;
-    for (std::size_t i = 0; i < old_capacity; ++i)
-        if (old[i].word != 0)
-            insert(old[i]);
-    std::free(old);
-    return true;
-}
-
-// Remembers a file; where no room can be had, it is not remembered.
-void remember(const FileIdentity &identity, int word, bool is_answer)
-{
-    if (has_room_for(known_count + 1))
-        insert({identity, word, is_answer});
-}
-
-// Room for a name made at run time, grown as names need.
-struct NameBuffer {
-    char *bytes = nullptr;
-    std::size_t room = 0;
-};
-
-// The answer files of the input being answered and of an earlier one.
-NameBuffer this_answer;
-NameBuffer earlier_answer;
-
-// The name of an input's answer file, NAME.in made NAME.out, in `buffer`;
-// null where no room can be had.
-const char *answer_file_of(const char *input, NameBuffer &buffer)
-{
-    const std::size_t length = std::strlen(input);
-    if (length + 2 > buffer.room) {
-        char *const grown = static_cast<char *>(std::realloc(buffer.bytes, length + 2));
-        if (grown == nullptr)
-            return nullptr;
-        buffer.bytes = grown;
-        buffer.room = length + 2;
-    }
-    std::memcpy(buffer.bytes, input, length - 3);
-    std::memcpy(buffer.bytes + length - 3, ".out", 5);
-    return buffer.bytes;
-}
 
 bool named_as_input(const char *name)
 {
@@ -143,152 +32,101 @@ bool named_as_input(const char *name)
            name[length - 4] != path_separator && name[length - 4] != '/';
 }
 
-// Where the file `name` was read or written before under another name that
-// still leads to it, that name; or null. With `answers_only`, only answer
-// files written before count.
-const char *earlier_name(char **argv, const char *name, const FileIdentity &identity,
-                         bool answers_only)
-{
-    const Known *const entry = known_file(identity);
-    if (entry == nullptr || (answers_only && !entry->is_answer))
-        return nullptr;
-    const char *earlier = argv[entry->word];
-    if (entry->is_answer)
-        earlier = answer_file_of(earlier, earlier_answer);
-    // One name given twice names one file; and a file that has gone may
-    // have given its identity to a new one.
-    if (earlier == nullptr || std::strcmp(earlier, name) == 0 || !leads_to(earlier, identity))
-        return nullptr;
-    return earlier;
-}
-
-void fail(const char *name, const char *reason, std::initializer_list<const char *> words)
-{
-    report(name, reason, words);
-    exit_status = 1;
-}
-
 // The answer of a case in decimal, as the .out files hold it.
 struct AnswerText {
-    char digits[sizeof "-2147483648"];
-    std::size_t length;
+    char digits[sizeof "-2147483648"] = {};
+    std::size_t length = 0;
 };
 
 // Reads an input from `fd` and judges it; the answer, or false where the
-// input has none, which is reported under `name`: "-" for standard input
-// in the command that a reason gives.
-bool answered(int fd, const char *name, bool standard_input, AnswerText &answer)
+// input has none, which is reported under `name`; `command_name` is its
+// name in the command that a reason gives: "-" for standard input.
+bool answered(Run &run, int fd, const char *name, const char *command_name, AnswerText &answer)
 {
     char bytes[input_read_limit];
     std::string_view seen;
     clear_error();
     if (!read_start(fd, sizeof bytes, bytes, seen)) {
-        fail(name, failure_reason(), {});
+        fail(run, name, failure_reason());
         return false;
     }
-    std::int32_t n = 0;
-    const InputFault fault = input_fault(seen, seen.size() < sizeof bytes, settings.line_ends, n);
-    const bool check = settings.mode == Mode::check;
-    if (fault.reason != nullptr) {
-        if (fault.token != nullptr)
-            fail(name, fault.reason, {fault.token});
+    Case test_case;
+    FaultWords words;
+    const InputFault fault =
+        input_fault(seen, seen.size() < sizeof bytes, run.settings.line_ends, test_case, words);
+    const bool check = run.settings.mode == Mode::check;
+    if (fault.has_reason()) {
+        if (fault.has_token())
+            fail(run, name, fault.reason, {fault.token});
         else
-            fail(name, fault.reason,
-                 {folder_options, check ? "--check --answer " : "--answer ",
-                  standard_input ? "-" : shell_quoted(name), check ? "checks it" : "answers it"});
+            fail(run, name, fault.reason,
+                 {run.folder_options, check ? "--check --answer " : "--answer ", command_name,
+                  check ? "checks it" : "answers it"});
         return false;
     }
-    const auto written =
-        std::to_chars(answer.digits, answer.digits + sizeof answer.digits, reference_answer(n));
+    const auto written = std::to_chars(answer.digits, answer.digits + sizeof answer.digits,
+                                       reference_answer(test_case));
     answer.length = static_cast<std::size_t>(written.ptr - answer.digits);
     return true;
 }
 
-void answer_standard_input()
+void answer_standard_input(Run &run)
 {
     read_standard_input_as_bytes();
-    AnswerText answer{};
-    if (answered(STDIN_FILENO, "standard input", true, answer) &&
+    AnswerText answer;
+    clear_error();
+    if (answered(run, STDIN_FILENO, "standard input", "-", answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
-        fail("standard output", failure_reason(), {});
+        fail(run, "standard output", failure_reason());
 }
 
-// Writes the answer into the file `name`, emptied first; reports why not.
-void write_answer_file(char **argv, int word, const char *name, const FileIdentity &input,
-                       const AnswerText &answer)
-{
-    const OpenedFile file = opened_data_file(name);
-    if (file.fd < 0) {
-        fail(name, file.why_not, {file.word != nullptr ? file.word : ""});
-        return;
-    }
-    const char *earlier = same(file.identity, input) ? argv[word] : nullptr;
-    if (earlier == nullptr)
-        earlier = earlier_name(argv, name, file.identity, false);
-    if (earlier != nullptr) {
-        (void)close(file.fd);
-        fail(name, "is the same file as %s", {earlier});
-        return;
-    }
-    clear_error();
-    const char *why_not = nullptr;
-    if (!emptied(file.fd) || !wrote_whole(file.fd, answer.digits, answer.length))
-        why_not = errno != 0 ? failure_reason() : "write error";
-    // Network and quota-enforcing file systems may report a failed write
-    // only when the file is closed.
-    clear_error();
-    if (close(file.fd) != 0 && why_not == nullptr)
-        why_not = errno != 0 ? failure_reason() : "write error";
-    if (why_not != nullptr)
-        fail(name, why_not, {});
-    remember(file.identity, word, true);
-}
-
-void answer_file(char **argv, int word)
+// Answers the input argv[word]; `next` names the input after it, or is null.
+void answer_file(Run &run, char **argv, int word, const char *next)
 {
     const char *const name = argv[word];
+    const bool check = run.settings.mode == Mode::check;
     if (!named_as_input(name)) {
-        fail(name,
-             settings.mode == Mode::check
-                 ? "is not named NAME.in: its answer is looked for in NAME.out beside it"
-                 : "is not named NAME.in: its answer is written to NAME.out beside it",
-             {});
+        fail(run, name,
+             check ? "is not named NAME.in: its answer is looked for in NAME.out beside it"
+                   : "is not named NAME.in: its answer is written to NAME.out beside it");
         return;
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0) {
-        fail(name, input.why_not, {input.word != nullptr ? input.word : ""});
+        fail(run, name, input.why_not, {input.word != nullptr ? input.word : ""});
         return;
     }
     // Two names of one input may each be answered, but not an input that
     // the run has written as an answer.
-    if (const char *earlier = earlier_name(argv, name, input.identity, true)) {
+    if (const KnownFile *earlier = known_elsewhere(run, input.identity, name, true)) {
         (void)close(input.fd);
-        fail(name, "is the same file as %s", {earlier});
+        FileName earlier_name;
+        (void)name_of(*earlier, earlier_name);
+        fail(run, name, "is the same file as %s", {earlier_name.bytes});
         return;
     }
-    AnswerText answer{};
-    const bool has_answer = answered(input.fd, name, false, answer);
+    AnswerText answer;
+    const bool has_answer = answered(run, input.fd, name, name, answer);
     (void)close(input.fd);
     if (!has_answer)
         return;
-    remember(input.identity, word, false);
-    const char *const answer_file = answer_file_of(name, this_answer);
-    if (answer_file == nullptr) {
-        fail(name, std::strerror(ENOMEM), {});
+    const KnownFile as_answer = {input.identity, name, true};
+    FileName answer_file;
+    if (!name_of(as_answer, answer_file)) {
+        fail(run, name, std::strerror(ENAMETOOLONG));
         return;
     }
-    if (settings.mode == Mode::write) {
-        write_answer_file(argv, word, answer_file, input.identity, answer);
+    const std::string_view text(answer.digits, answer.length);
+    if (!check) {
+        write_file(run, answer_file.bytes, text, as_answer, next);
         return;
     }
-    const Verdict verdict = file_difference(
-        answer_file, std::string_view(answer.digits, answer.length), settings.line_ends);
+    const Verdict verdict = file_difference(answer_file.bytes, text, run.settings.line_ends);
     if (verdict.reason != nullptr)
-        fail(answer_file, verdict.reason,
-             {verdict.word != nullptr ? verdict.word : folder_options});
+        fail(run, answer_file.bytes, verdict.reason,
+             {verdict.word != nullptr ? verdict.word : run.folder_options});
     else
-        list_ok(answer_file);
+        list_ok(run, answer_file.bytes);
 }
 
 // The length of the folder part of an input's name, before its last
@@ -307,127 +145,90 @@ std::size_t folder_length(const char *name)
     return last;
 }
 
-struct Folder {
-    FileIdentity identity;
-    int word;
+// Whether two names lie in one folder, as they are spelt.
+bool one_folder(const char *a, const char *b)
+{
+    const std::size_t length = folder_length(a);
+    return length == folder_length(b) && std::strncmp(a, b, length) == 0;
+}
+
+// Holds the folder of the input argv[word]; false where another holds it.
+bool took_folder_of(Run &run, const char *input)
+{
+    const std::size_t length = folder_length(input);
+    if (length == 0)
+        return took_folder(run, ".", run.folder_in_words);
+    FileName path;
+    char in_words[sizeof "the folder of " + sizeof path.bytes];
+    if (length >= sizeof path.bytes)
+        return true;
+    std::memcpy(path.bytes, input, length);
+    path.bytes[length] = '\0';
+    (void)std::snprintf(in_words, sizeof in_words, "the folder of %s", input);
+    return took_folder(run, path.bytes, in_words);
+}
+
+// Each word of the batch that is a file's name, in order, and whether `--`
+// has been passed: "-" before it is standard input.
+struct Batch {
+    int argc;
+    char **argv;
+    int word = 0;
+    bool after_end = false;
+
+    bool is_standard_input() const { return !after_end && std::strcmp(argv[word], "-") == 0; }
 };
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): qsort's comparison.
-int by_identity(const void *a, const void *b)
+bool next_input(Batch &batch)
 {
-    const FileIdentity &x = static_cast<const Folder *>(a)->identity;
-    const FileIdentity &y = static_cast<const Folder *>(b)->identity;
-    if (x.volume != y.volume)
-        return x.volume < y.volume ? -1 : 1;
-    return x.index < y.index ? -1 : x.index > y.index ? 1 : 0;
+    batch.word = next_file(batch.argc, batch.argv, batch.word + 1, batch.after_end);
+    return batch.word != 0;
 }
 
-// The path of the folder of argv[word], valid until the next call.
-const char *folder_of(char **argv, int word)
-{
-    static char *path = nullptr;
-    const std::size_t length = folder_length(argv[word]);
-    if (length == 0)
-        return ".";
-    char *const grown = static_cast<char *>(std::realloc(path, length + 1));
-    if (grown == nullptr)
-        return nullptr;
-    path = grown;
-    std::memcpy(path, argv[word], length);
-    path[length] = '\0';
-    return path;
-}
-
-// Holds each folder that the inputs lie in, once, in the order of their
-// identities, so that two runs never each hold a folder that the other
-// waits for. A folder that cannot be known is left to the file's own
-// failure. False where another holds one.
-bool held_folders(int argc, char **argv, const char *here_in_words)
+// Knows every input of the batch before any answer is written.
+void know_inputs(Run &run, int argc, char **argv)
 {
     std::size_t count = 0;
-    bool after_end = false;
-    for (int i = next_file(argc, argv, 1, after_end); i != 0;
-         i = next_file(argc, argv, i + 1, after_end))
+    for (Batch batch{argc, argv}; next_input(batch);)
         ++count;
     // An input and its answer a file, known at once rather than grown to.
-    (void)has_room_for(2 * count);
-    auto *const folders = static_cast<Folder *>(std::malloc((count + 1) * sizeof(Folder)));
-    if (folders == nullptr)
-        return went_on(FolderHold::not_held, here_in_words);
-    std::size_t known_folders = 0;
-    int previous = 0;
-    std::size_t previous_length = 0;
-    after_end = false;
-    for (int i = next_file(argc, argv, 1, after_end); i != 0;
-         i = next_file(argc, argv, i + 1, after_end)) {
-        if (std::strcmp(argv[i], "-") == 0)
-            continue;
-        // Batches name one folder many times over.
-        const std::size_t length = folder_length(argv[i]);
-        if (previous != 0 && length == previous_length &&
-            std::strncmp(argv[i], argv[previous], length) == 0)
-            continue;
-        previous = i;
-        previous_length = length;
-        const char *const path = folder_of(argv, i);
-        if (path != nullptr && folder_identity(path, folders[known_folders].identity))
-            folders[known_folders++].word = i;
+    expect_files(run, 2 * count);
+    for (Batch batch{argc, argv}; next_input(batch);) {
+        FileIdentity identity;
+        if (!batch.is_standard_input() && named_as_input(argv[batch.word]) &&
+            file_identity(argv[batch.word], identity))
+            remember(run, {identity, argv[batch.word], false});
     }
-    std::qsort(folders, known_folders, sizeof(Folder), by_identity);
-    const Hold hold = settings.mode == Mode::write ? Hold::exclusive : Hold::shared;
-    bool going_on = true;
-    for (std::size_t f = 0; f < known_folders && going_on; ++f) {
-        if (f > 0 && by_identity(&folders[f - 1], &folders[f]) == 0)
-            continue;
-        const int word = folders[f].word;
-        const char *const path = folder_of(argv, word);
-        if (path == nullptr)
-            continue;
-        if (std::strcmp(path, ".") == 0) {
-            going_on = went_on(held_folder(hold, path), here_in_words);
-            continue;
-        }
-        char *const in_words =
-            static_cast<char *>(std::malloc(sizeof "the folder of " + std::strlen(argv[word])));
-        if (in_words == nullptr)
-            continue;
-        std::strcpy(in_words, "the folder of ");
-        std::strcat(in_words, argv[word]);
-        going_on = went_on(held_folder(hold, path), in_words);
-        std::free(in_words);
-    }
-    std::free(folders);
-    return going_on;
 }
 
 } // namespace
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the options, then the words of them.
-int answer_inputs(int argc, char **argv, const Settings &run_settings, const char *options,
-                  const char *here_in_words)
+void answer_inputs(Run &run, int argc, char **argv)
 {
-    settings = run_settings;
-    folder_options = options;
-    bool after_end = false;
-    const int first = next_file(argc, argv, 1, after_end);
-    if (first == 0) {
-        answer_standard_input();
-        return exit_status;
+    Batch batch{argc, argv};
+    if (!next_input(batch)) {
+        answer_standard_input(run);
+        return;
     }
-    if (!held_folders(argc, argv, here_in_words))
-        return 1;
-    // After `--`, "-" is a file's name.
-    for (int i = first; i != 0; i = next_file(argc, argv, i + 1, after_end)) {
-        if (std::strcmp(argv[i], "-") == 0 && !after_end)
-            answer_standard_input();
-        else
-            answer_file(argv, i);
+    know_inputs(run, argc, argv);
+    // The folder of the inputs held now, by one of them, and whether it is
+    // held by another.
+    const char *held_for = nullptr;
+    bool skipped = false;
+    for (; batch.word != 0;) {
+        Batch after = batch;
+        const char *const next = next_input(after) ? argv[after.word] : nullptr;
+        if (batch.is_standard_input()) {
+            answer_standard_input(run);
+        } else {
+            const char *const name = argv[batch.word];
+            if (held_for == nullptr || !one_folder(held_for, name)) {
+                held_for = name;
+                skipped = !took_folder_of(run, name);
+            }
+            if (!skipped)
+                answer_file(run, argv, batch.word, next);
+        }
+        batch = after;
     }
-    if (settings.mode == Mode::check) {
-        // The list of checked files may fail to reach the console, too.
-        errno = 0;
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
-            fail("standard output", errno != 0 ? std::strerror(errno) : "write error", {});
-    }
-    return exit_status;
 }

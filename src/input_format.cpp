@@ -5,7 +5,7 @@
 #include "input_format.h"
 
 #include "check.h"
-#include "gradegen.h"
+#include "problem.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,13 +13,8 @@
 
 namespace {
 
-// Room for the longest reason: a place, what was expected and found, and
-// what the row holds; or the line ends with the way back.
-char reason[512];
-
 // A word of the text as a reason shows it, cut short after this many bytes.
-constexpr std::size_t longest_token = 24;
-char token[longest_token + sizeof "..."];
+constexpr std::size_t longest_token = sizeof FaultWords::token - sizeof "...";
 
 bool is_graphic(char c)
 {
@@ -31,6 +26,7 @@ struct Reader {
     std::string_view text;
     bool whole;
     LineEnds line_ends;
+    FaultWords &words;
     std::size_t p = 0;
     std::size_t line = 1;
     std::size_t line_start = 0;
@@ -42,8 +38,10 @@ struct Reader {
 InputFault fault_at(const Reader &reader, const char *expected, const char *found,
                     const char *after = "")
 {
-    (void)std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s%s",
-                        reader.line, reader.column(), expected, found, after);
+    char *const reason = reader.words.reason;
+    (void)std::snprintf(reason, sizeof reader.words.reason,
+                        "line %zu, column %zu: expected %s, found %s%s", reader.line,
+                        reader.column(), expected, found, after);
     return {reason, nullptr};
 }
 
@@ -64,10 +62,13 @@ InputFault token_fault(const Reader &reader, const char *expected, std::size_t l
                        const char *why)
 {
     const std::size_t shown = length < longest_token ? length : longest_token;
+    char *const token = reader.words.token;
+    char *const reason = reader.words.reason;
     std::memcpy(token, reader.text.data() + reader.p, shown);
     std::strcpy(token + shown, shown < length ? "..." : "");
-    (void)std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found '%%s'%s",
-                        reader.line, reader.column(), expected, why);
+    (void)std::snprintf(reason, sizeof reader.words.reason,
+                        "line %zu, column %zu: expected %s, found '%%s'%s", reader.line,
+                        reader.column(), expected, why);
     return {reason, token};
 }
 
@@ -155,19 +156,46 @@ InputFault read_line_end(Reader &reader, const char *found_after = "")
     return damage_fault(reader, "a line end", true, found_after);
 }
 
+// The reference answer adds the products in 32 bits, as the problem's
+// solutions may: an input whose product or running total would overflow
+// them has no answer. The fault of the value of B at the reader's column
+// `column`, whose product with its A is `product` and whose running total
+// is `total`, where one of them does not fit.
+bool fits_32_bits(std::int64_t value)
+{
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
+}
+
+InputFault overflow_fault(const Reader &reader, std::size_t column, std::int64_t product,
+                          std::int64_t total)
+{
+    const bool product_fits = fits_32_bits(product);
+    (void)std::snprintf(reader.words.reason, sizeof reader.words.reason,
+                        "line %zu, column %zu: %s %lld, does not fit the 32 bits of the answer",
+                        reader.line, column,
+                        product_fits ? "the total with this value's product,"
+                                     : "this value's product with its A,",
+                        static_cast<long long>(product_fits ? total : product));
+    return {reader.words.reason, nullptr};
+}
+
 // Reads a row of n values, each after a space but the first, and its line
-// end; `row` names it in a reason, and the columns of its values go into
-// `columns`.
-InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], std::size_t columns[])
+// end, into `row`. Where `factors` is given (row B, after row A), each
+// value's product with its factor and the running total must fit 32 bits,
+// and are judged as each value is read, so that the fault named is the
+// first.
+InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], const std::int32_t *factors)
 {
     // What a reason adds of the row, made only for a reason: formatting
     // costs more than reading a whole input.
-    static char holds[sizeof ": the row holds more than 1234567890 values, not 1234567890"];
-    const auto holding = [](std::int32_t count, std::int32_t wanted) {
-        (void)std::snprintf(holds, sizeof holds, ": the row holds %d value%s, not %d", count,
-                            count == 1 ? "" : "s", wanted);
+    char *const holds = reader.words.holds;
+    const auto holding = [holds](std::int32_t count, std::int32_t wanted) {
+        (void)std::snprintf(holds, sizeof FaultWords::holds, ": the row holds %d value%s, not %d",
+                            count, count == 1 ? "" : "s", wanted);
         return holds;
     };
+    std::int64_t total = 0;
     for (std::int32_t j = 1; j <= n; ++j) {
         const bool at_line_end =
             reader.p >= reader.text.size() || reader.at('\n') || reader.at('\r');
@@ -179,10 +207,16 @@ InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], std::siz
             return damage_fault(reader, "a number", false, holding(0, n));
         }
         std::int64_t value = 0;
-        columns[j] = reader.column();
+        const std::size_t column = reader.column();
         if (const InputFault fault = read_number(reader, "a number", value); fault.reason)
             return fault;
         row[j] = static_cast<std::int32_t>(value);
+        if (factors == nullptr)
+            continue;
+        const std::int64_t product = value * factors[j];
+        total += product;
+        if (!fits_32_bits(product) || !fits_32_bits(total))
+            return overflow_fault(reader, column, product, total);
     }
     const bool value_follows =
         reader.at(' ') ? reader.p + 1 < reader.text.size() && is_graphic(reader.text[reader.p + 1])
@@ -191,100 +225,80 @@ InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], std::siz
         return fault_at(reader, "a line end", "a space at the end of the line");
     if (!value_follows)
         return read_line_end(reader);
-    (void)std::snprintf(holds, sizeof holds, ": the row holds more than %d value%s", n,
+    (void)std::snprintf(holds, sizeof FaultWords::holds, ": the row holds more than %d value%s", n,
                         n == 1 ? "" : "s");
     return read_line_end(reader, holds);
 }
 
+// What a reason says that the count's line holds.
+static_assert(most_values == 14, "the reasons say 14");
+constexpr char count_expected[] = "a count from 0 to 14";
+
 // The whole input, read with the reader's line ends.
-InputFault read_input(Reader &reader, std::int32_t &n)
+InputFault read_input(Reader &reader, Case &test_case)
 {
-    static_assert(most_values == 14, "the reasons say 14");
     std::int64_t count = 0;
     constexpr auto most = static_cast<std::int64_t>(most_values);
-    if (const InputFault fault = read_number(reader, "a count from 0 to 14", count); fault.reason)
+    if (const InputFault fault = read_number(reader, count_expected, count); fault.reason)
         return fault;
     if (count < 0 || count > most) {
         reader.p = 0;
         std::size_t length = 0;
         while (length < reader.text.size() && is_graphic(reader.text[length]))
             ++length;
-        return token_fault(reader, "a count from 0 to 14", length,
+        return token_fault(reader, count_expected, length,
                            count < 0 ? "" : ": the rows hold at most 14 values");
     }
-    n = static_cast<std::int32_t>(count);
+    const auto n = static_cast<std::int32_t>(count);
+    test_case.n = n;
     if (const InputFault fault = read_line_end(reader); fault.reason)
         return fault;
-    std::size_t a_columns[most_values + 1];
-    std::size_t b_columns[most_values + 1];
-    if (const InputFault fault = read_row(reader, n, A, a_columns); fault.reason)
+    if (const InputFault fault = read_row(reader, n, test_case.A, nullptr); fault.reason)
         return fault;
-    const std::size_t b_line = reader.line;
-    if (const InputFault fault = read_row(reader, n, B, b_columns); fault.reason)
+    if (const InputFault fault = read_row(reader, n, test_case.B, test_case.A); fault.reason)
         return fault;
     if (reader.p < reader.text.size())
         return damage_fault(reader, "the end of the file", false);
-    // The reference answer adds the products in 32 bits, as the problem's
-    // solutions may: an input whose sum would overflow them has no answer.
-    std::int64_t total = 0;
-    for (std::int32_t j = 1; j <= n; ++j) {
-        const std::int64_t product = static_cast<std::int64_t>(A[j]) * B[j];
-        total += product;
-        const bool product_fits = product >= std::numeric_limits<std::int32_t>::min() &&
-                                  product <= std::numeric_limits<std::int32_t>::max();
-        if (!product_fits || total < std::numeric_limits<std::int32_t>::min() ||
-            total > std::numeric_limits<std::int32_t>::max()) {
-            (void)std::snprintf(reason, sizeof reason,
-                                "line %zu, column %zu: %s %lld, does not fit the 32 bits of the "
-                                "answer",
-                                b_line, b_columns[j],
-                                product_fits ? "the total with this value's product,"
-                                             : "this value's product with its A,",
-                                static_cast<long long>(product_fits ? total : product));
-            return {reason, nullptr};
-        }
-    }
     return {};
 }
 
 } // namespace
 
-InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, std::int32_t &n)
+InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
+                       FaultWords &words)
 {
-    Reader reader{text, whole, line_ends};
-    const InputFault fault = read_input(reader, n);
+    Reader reader{text, whole, line_ends, words};
+    const InputFault fault = read_input(reader, test_case);
     if (fault.reason == nullptr || !whole)
         return fault;
     // A byte-order mark before an input that is right without it, as
-    // Windows editors save one.
-    FoundWords words;
-    const Damage mark = found_damage(text, 0, whole, false, words);
+    // Windows editors save one. The other readings below keep their words
+    // apart, so that the first reading's stay.
+    FaultWords other_words;
+    Case other_case;
+    FoundWords found;
+    const Damage mark = found_damage(text, 0, whole, false, found);
     if (reader.p == 0 && mark.length > 0 && begins_with(mark.words, "a UTF-")) {
         Reader unmarked{std::string_view(text.data() + mark.length, text.size() - mark.length),
-                        whole, line_ends};
-        std::int32_t unmarked_n = 0;
-        if (read_input(unmarked, unmarked_n).reason == nullptr) {
-            (void)std::snprintf(reason, sizeof reason,
-                                "line 1, column 1: expected a count from 0 to 14, found %s; "
-                                "without it the input is right",
-                                mark.words);
-            return {reason, nullptr};
+                        whole, line_ends, other_words};
+        if (read_input(unmarked, other_case).reason == nullptr) {
+            (void)std::snprintf(words.reason, sizeof words.reason,
+                                "line 1, column 1: expected %s, found %s; without it the input "
+                                "is right",
+                                count_expected, mark.words);
+            return {words.reason, nullptr};
         }
     }
     // Right but for its line ends, which are all of the other kind: a judge
     // that wants those may take the input as it stands.
     const LineEnds other = other_line_ends(line_ends);
-    Reader again{text, whole, other};
-    std::int32_t other_n = 0;
-    if (read_input(again, other_n).reason != nullptr) {
-        // The reason and the rows as the settings' line ends read them.
-        Reader first{text, whole, line_ends};
-        return read_input(first, n);
-    }
-    (void)std::snprintf(reason, sizeof reason,
+    Reader again{text, whole, other, other_words};
+    if (read_input(again, other_case).reason != nullptr)
+        return fault;
+    (void)std::snprintf(words.reason, sizeof words.reason,
                         "has %s line ends, not %s (for a judge that wants %s: gradegen%%s "
                         "%%s--line-ends=%s %%q %%s)",
                         line_ends_name(other), line_ends_name(line_ends), line_ends_name(other),
                         line_ends_option_value(other));
-    return {reason, nullptr};
+    return {words.reason, nullptr};
 }

@@ -2,6 +2,7 @@
 // that gradegen writes its own, and the case that it holds.
 #pragma once
 
+#include "problem.h"
 #include "vocabulary.h"
 
 #include <cstddef>
@@ -12,8 +13,16 @@
 // that can be right, so that a longer file is found wrong at once.
 constexpr std::size_t input_read_limit = text_capacity + 1;
 
-// Why a text is not an input, or null `reason` where it is one. The reason
-// stays valid until the next call. Where `token` is set, the reason's "%s"
+// Room for the words of a reason, which the caller owns: the reason, a
+// word of the text that it quotes, and what a reason adds of a row.
+struct FaultWords {
+    char reason[512];
+    char token[24 + sizeof "..."];
+    char holds[sizeof ": the row holds more than 1234567890 values, not 1234567890"];
+};
+
+// Why a text is not an input, or null `reason` where it is one; both point
+// into the caller's FaultWords. Where `token` is set, the reason's "%s"
 // stands for it: a word of the text, cut short where it is long. Otherwise
 // the reason gives a command, whose slots stand, in order, for the run's
 // folder options, its action ("--answer "), the file's name and what the
@@ -21,12 +30,15 @@ constexpr std::size_t input_read_limit = text_capacity + 1;
 struct InputFault {
     const char *reason = nullptr;
     const char *token = nullptr;
+
+    bool has_reason() const { return reason != nullptr; }
+    bool has_token() const { return token != nullptr; }
 };
 
 // Reads `text`, the start of an input file (all of it where `whole`), as
 // three lines: the count n from 0 to most_values, then the rows A and B of
 // n whole numbers each, separated by one space, every line ended by
-// `line_ends` and nothing after the third. Puts the case into n and the
-// rows A and B, where the products and their sum fit the 32 bits of the
-// reference answer.
-InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, std::int32_t &n);
+// `line_ends` and nothing after the third. Puts the case into `test_case`,
+// where the products and their sum fit the 32 bits of the reference answer.
+InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
+                       FaultWords &words);

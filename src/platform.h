@@ -32,9 +32,11 @@ void read_standard_input_as_bytes();
 // piece: on Windows, to a console in UTF-16, so that every letter shows.
 bool wrote_message(const char *bytes, std::size_t length);
 
-// A word as the platform's shell takes it as one argument, quoted where it
-// would be split, expanded or lost; valid until the next call.
-const char *shell_quoted(const char *word);
+// Puts a word as the platform's shell takes it as one argument, quoted
+// where it would be split, expanded or lost, into `quoted`, which has
+// `room` bytes, as snprintf does: the length of the whole, which is cut
+// where it has no room.
+std::size_t shell_quoted(const char *word, char *quoted, std::size_t room);
 
 // The command-line word argv[word], from its byte `start` on, as messages
 // show it: on Windows taken from the UTF-16 command line, so that letters
@@ -84,9 +86,10 @@ bool leads_to(const char *name, const FileIdentity &identity);
 // Whether a regular file stands at `name`.
 bool regular_file_at(const char *name);
 
-// The name of a folder in the working folder that holds a regular file at
-// each of `names`, or null where none does; valid until the next call.
-const char *folder_holding(const char *const names[], std::size_t count);
+// Puts into `found`, of `room` bytes, the name of a folder in the working
+// folder that holds a regular file at each of `names`; false where none
+// does.
+bool folder_holding(const char *const names[], std::size_t count, char *found, std::size_t room);
 
 // Whether a path names its folder from a root rather than from the current
 // folder, and the character that separates a path's folders.
@@ -118,15 +121,41 @@ constexpr int folder_wait_seconds = 10;
 // has no locks, with the reason for failure_reason().
 enum class FolderHold { held, held_by_another, not_held };
 
-// Holds the folder at `path`, the working folder by default, for
-// the rest of the run, waiting up to folder_wait_seconds while another run
-// holds it. A run holds each folder once.
-FolderHold held_folder(Hold hold, const char *path = ".");
+// A folder that the run holds, for as long as it works in it: what the
+// platform keeps open to hold it.
+struct HeldFolder {
+    FolderHold hold = FolderHold::not_held;
+    std::intptr_t kept[2] = {-1, -1};
+};
 
-// The identity of the folder at the path `folder`; false where it has none
-// to be had.
-bool folder_identity(const char *folder, FileIdentity &identity);
+// Holds the folder at `path`, the working folder by default, waiting up to
+// folder_wait_seconds while another run holds it, until let_go() lets it
+// go or the run ends.
+HeldFolder held_folder(Hold hold, const char *path = ".");
+
+// Lets go of a folder that held_folder() held, so that its descriptors
+// serve the next.
+void let_go(HeldFolder &folder);
+
+// The identity of the file that the name leads to, whatever it is; false
+// where it has none to be had.
+bool file_identity(const char *name, FileIdentity &identity);
 
 // Lets a write past a file size limit fail as a write, rather than end the
-// run.
-void let_file_size_limit_fail_writes();
+// run, and tells the limit: the most bytes that a file written may hold.
+std::uint64_t file_size_limit();
+
+// Holds off the signals that ask the run to stop (an interrupt from the
+// terminal, a termination, a hang-up) while a file is emptied and written,
+// so that each file is left as it was or complete.
+void hold_off_stops();
+
+// Ends the hold of hold_off_stops(). A stop that came meanwhile is still
+// waiting: its signal, or 0 where none came.
+int stop_that_came();
+
+// Lets the stop that came in: the process ends as the signal ends it.
+[[noreturn]] void honour_stop(int signal);
+
+// The words of a signal that asked the run to stop, such as "Terminated".
+const char *stop_words(int signal);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -78,29 +79,33 @@ Encoding message_encoding()
     return encoding;
 }
 
-const char *shell_quoted(const char *word)
+std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
 {
-    // Each byte may become four ('\''), within the two quotes.
-    static char quoted[4 * 4096 + 3];
     bool plain = *word != '\0';
     for (const char *c = word; *c != '\0' && plain; ++c)
         plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
                 std::strchr("_./:@+,=-", *c) != nullptr;
-    if (plain)
-        return word;
     std::size_t length = 0;
-    const auto add = [&length](const char *text) {
-        for (; *text != '\0' && length < sizeof quoted - 2; ++text)
-            quoted[length++] = *text;
+    const auto add = [&](const char *text) {
+        for (; *text != '\0'; ++text, ++length)
+            if (length + 1 < room)
+                quoted[length] = *text;
     };
-    add("'");
-    for (const char *c = word; *c != '\0'; ++c) {
-        const char letter[] = {*c, '\0'};
-        add(*c == '\'' ? "'\\''" : letter);
+    if (plain) {
+        add(word);
+    } else {
+        // In single quotes every byte is itself but the quote, which ends
+        // them, stands alone escaped and begins them again.
+        add("'");
+        for (const char *c = word; *c != '\0'; ++c) {
+            const char letter[] = {*c, '\0'};
+            add(*c == '\'' ? "'\\''" : letter);
+        }
+        add("'");
     }
-    add("'");
-    quoted[length] = '\0';
-    return quoted;
+    if (room > 0)
+        quoted[length < room ? length : room - 1] = '\0';
+    return length;
 }
 
 const char *word_for_message(char **argv, int word, std::size_t start)
@@ -220,32 +225,32 @@ bool regular_file_at(const char *name)
     return stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-const char *folder_holding(const char *const names[], std::size_t count)
+bool folder_holding(const char *const names[], std::size_t count, char *found, std::size_t room)
 {
     DIR *const folder = opendir(".");
     if (folder == nullptr)
-        return nullptr;
-    static char found[256];
-    const char *holder = nullptr;
+        return false;
+    bool holds = false;
     while (const dirent *entry = readdir(folder)) {
+        const std::size_t length = std::strlen(entry->d_name);
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
-            std::strlen(entry->d_name) + sizeof "/.10.out" > sizeof found)
+            length >= room || length + sizeof "/.10.out" > 256)
             continue;
         std::size_t held = 0;
         for (; held < count; ++held) {
-            char path[sizeof found + sizeof "/.10.out"];
+            char path[256 + sizeof "/.10.out"];
             (void)std::snprintf(path, sizeof path, "%s/%s", entry->d_name, names[held]);
             if (!regular_file_at(path))
                 break;
         }
         if (held == count) {
-            (void)std::snprintf(found, sizeof found, "%s", entry->d_name);
-            holder = found;
+            std::memcpy(found, entry->d_name, length + 1);
+            holds = true;
             break;
         }
     }
     (void)closedir(folder);
-    return holder;
+    return holds;
 }
 
 bool is_absolute_path(const char *path)
@@ -314,64 +319,145 @@ static bool took_identity(int socket_fd, const struct stat &folder)
 }
 #endif
 
-bool folder_identity(const char *folder, FileIdentity &identity)
+bool file_identity(const char *name, FileIdentity &identity)
 {
     struct stat status {};
-    if (stat(folder, &status) != 0 || !S_ISDIR(status.st_mode))
+    if (stat(name, &status) != 0)
         return false;
     identity = identity_of(status);
     return true;
 }
 
-FolderHold held_folder(Hold hold, const char *path)
+HeldFolder held_folder(Hold hold, const char *path)
 {
     // A lock on the folder itself adds no file to it, and lets any number of
     // checks share it, but it needs the right to read the folder. Where some
     // user may not read it (a drop folder of mode 0333 or 0773), every run
     // takes the name of its identity as well, one run at a time, so that a
     // run that can lock the folder and one that cannot still take turns.
-    // The descriptors stay open until the run ends.
+    // The descriptors stay open until let_go() or the end of the run.
+    HeldFolder held;
     const int folder = folder_descriptor(path);
+    held.kept[0] = folder;
     if (folder < 0 && errno != EACCES)
-        return FolderHold::not_held;
+        return held;
     struct stat identity {};
-    if (stat(path, &identity) != 0)
-        return FolderHold::not_held;
+    if (stat(path, &identity) != 0) {
+        let_go(held);
+        return held;
+    }
     constexpr mode_t read_by_all = S_IRUSR | S_IRGRP | S_IROTH;
     bool locked = folder < 0;
     bool named = folder >= 0 && (identity.st_mode & read_by_all) == read_by_all;
 #ifndef __linux__
-    if (!named)
-        return FolderHold::not_held;
+    if (!named) {
+        let_go(held);
+        return held;
+    }
 #endif
-    int named_by = -1;
     const int operation = (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const timespec pause = {0, 10'000'000};
+    held.hold = FolderHold::held_by_another;
     // The lock first and then the name, in every run, so that no two runs
     // wait for each other. The socket is made only once the lock is held:
     // beside a holder, a run with no descriptor to spare waits all the same.
     for (int tries = 0; tries <= folder_wait_seconds * 100; ++tries) {
         // Some network file systems have no locks.
         if (!locked && !(locked = flock(folder, operation) == 0) && errno != EWOULDBLOCK &&
-            errno != EINTR)
-            return FolderHold::not_held;
+            errno != EINTR) {
+            held.hold = FolderHold::not_held;
+            break;
+        }
 #ifdef __linux__
-        if (locked && !named && named_by < 0 && (named_by = identity_socket()) < 0)
-            return FolderHold::not_held;
-        if (locked && !named && !(named = took_identity(named_by, identity)) && errno != EADDRINUSE)
-            return FolderHold::not_held;
+        if (locked && !named && held.kept[1] < 0 && (held.kept[1] = identity_socket()) < 0) {
+            held.hold = FolderHold::not_held;
+            break;
+        }
+        if (locked && !named &&
+            !(named = took_identity(static_cast<int>(held.kept[1]), identity)) &&
+            errno != EADDRINUSE) {
+            held.hold = FolderHold::not_held;
+            break;
+        }
 #endif
-        if (locked && named)
-            return FolderHold::held;
+        if (locked && named) {
+            held.hold = FolderHold::held;
+            return held;
+        }
         if (tries < folder_wait_seconds * 100)
             (void)nanosleep(&pause, nullptr);
     }
-    return FolderHold::held_by_another;
+    let_go(held);
+    return held;
 }
 
-void let_file_size_limit_fail_writes()
+void let_go(HeldFolder &folder)
+{
+    // The reason of a hold that failed outlives its descriptors.
+    const int error = errno;
+    for (std::intptr_t &kept : folder.kept) {
+        if (kept >= 0)
+            (void)close(static_cast<int>(kept));
+        kept = -1;
+    }
+    errno = error;
+}
+
+std::uint64_t file_size_limit()
 {
     // Past the limit a write then fails with EFBIG, which is reported as any
-    // failed write is.
+    // failed write is; a file that would pass it is not even begun.
     (void)std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+// The signals by which a user or the system asks a run to stop.
+static sigset_t stops()
+{
+    sigset_t set;
+    (void)sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        (void)sigaddset(&set, signal);
+    return set;
+}
+
+void hold_off_stops()
+{
+    const sigset_t set = stops();
+    (void)sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+int stop_that_came()
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return 0;
+    // A signal that the run ignores, as nohup ignores a hang-up, waits while
+    // it is held off all the same, and asks nothing.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (sigismember(&pending, signal) == 1 && sigaction(signal, nullptr, &action) == 0 &&
+            action.sa_handler != SIG_IGN)
+            return signal;
+    }
+    const sigset_t set = stops();
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    return 0;
+}
+
+void honour_stop(int signal)
+{
+    const sigset_t set = stops();
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // Its default action ends the run at the unblocking; the status that a
+    // shell gives for it otherwise.
+    _exit(128 + signal);
+}
+
+const char *stop_words(int signal)
+{
+    return strsignal(signal);
 }

@@ -1,6 +1,7 @@
 // The platform's part of gradegen.exe on Windows, also as Wine runs it.
 #include "platform.h"
 
+#include "vocabulary.h"
 #include "wrote_whole.h"
 
 #include <direct.h>
@@ -95,7 +96,7 @@ bool wrote_message(const char *bytes, std::size_t length)
 {
     if (!errors_to_console())
         return wrote_whole(STDERR_FILENO, bytes, length);
-    static wchar_t wide[8192];
+    static wchar_t wide[message_capacity];
     const int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
                                           static_cast<int>(std::size(wide)));
     DWORD written = 0;
@@ -106,25 +107,30 @@ bool wrote_message(const char *bytes, std::size_t length)
 // cmd and PowerShell take a word in double quotes whole. Before the closing
 // quote, a backslash would escape it, as the C runtime reads a command line:
 // the backslashes there are doubled.
-const char *shell_quoted(const char *word)
+std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
 {
-    static char quoted[2 * 4096 + 3];
     bool plain = *word != '\0';
     for (const char *c = word; *c != '\0' && plain; ++c)
         plain = std::strchr(" \t&|<>^()%!,;=\"'`$@{}", *c) == nullptr;
-    if (plain)
-        return word;
     std::size_t length = 0;
-    quoted[length++] = '"';
-    for (const char *c = word; *c != '\0' && length < sizeof quoted - 3; ++c) {
-        quoted[length++] = *c;
+    const auto add = [&](char c) {
+        if (length + 1 < room)
+            quoted[length] = c;
+        ++length;
+    };
+    if (!plain)
+        add('"');
+    for (const char *c = word; *c != '\0'; ++c) {
+        add(*c);
         const bool ends_in_backslashes = std::strspn(c, "\\") == std::strlen(c);
-        if (*c == '\\' && ends_in_backslashes)
-            quoted[length++] = '\\';
+        if (!plain && *c == '\\' && ends_in_backslashes)
+            add('\\');
     }
-    quoted[length++] = '"';
-    quoted[length] = '\0';
-    return quoted;
+    if (!plain)
+        add('"');
+    if (room > 0)
+        quoted[length < room ? length : room - 1] = '\0';
+    return length;
 }
 
 // The C runtime's own, which fills the command line's words in UTF-16 (it is
@@ -252,17 +258,18 @@ bool regular_file_at(const char *name)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-const char *folder_holding(const char *const names[], std::size_t count)
+bool folder_holding(const char *const names[], std::size_t count, char *found, std::size_t room)
 {
     WIN32_FIND_DATAA entry{};
     const HANDLE search = FindFirstFileA("*", &entry);
     if (search == INVALID_HANDLE_VALUE)
-        return nullptr;
-    static char found[MAX_PATH];
-    const char *holder = nullptr;
+        return false;
+    bool holds = false;
     do {
+        const std::size_t length = std::strlen(entry.cFileName);
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-            std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0)
+            std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0 ||
+            length >= room)
             continue;
         std::size_t held = 0;
         for (; held < count; ++held) {
@@ -272,13 +279,13 @@ const char *folder_holding(const char *const names[], std::size_t count)
                 break;
         }
         if (held == count) {
-            (void)std::snprintf(found, sizeof found, "%s", entry.cFileName);
-            holder = found;
+            std::memcpy(found, entry.cFileName, length + 1);
+            holds = true;
             break;
         }
     } while (FindNextFileA(search, &entry) != 0);
     (void)FindClose(search);
-    return holder;
+    return holds;
 }
 
 bool is_absolute_path(const char *path)
@@ -312,7 +319,8 @@ bool emptied(int fd)
 // one that was killed. Checks take it as writers do: they are short, and
 // Windows has no shared form of it. Where the mutex cannot be had,
 // failure_reason() tells why.
-// The folder at `path`, opened to know it, or INVALID_HANDLE_VALUE.
+// The file or folder at `path`, opened only to know it, or
+// INVALID_HANDLE_VALUE.
 static HANDLE opened_folder(const char *path)
 {
     return CreateFileA(path, FILE_READ_ATTRIBUTES,
@@ -320,14 +328,13 @@ static HANDLE opened_folder(const char *path)
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool folder_identity(const char *folder, FileIdentity &identity)
+bool file_identity(const char *name, FileIdentity &identity)
 {
-    const HANDLE opened = opened_folder(folder);
+    const HANDLE opened = opened_folder(name);
     if (opened == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(opened, &information) != 0 &&
-                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool known = GetFileInformationByHandle(opened, &information) != 0;
     (void)CloseHandle(opened);
     identity = {information.dwVolumeSerialNumber,
                 (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
@@ -336,13 +343,14 @@ bool folder_identity(const char *folder, FileIdentity &identity)
 
 // A mutex that a thread owns may be waited for again, so a folder named
 // twice is held once all the same.
-FolderHold held_folder(Hold /*hold*/, const char *path)
+HeldFolder held_folder(Hold /*hold*/, const char *path)
 {
+    HeldFolder held;
     clear_error();
     const HANDLE folder = opened_folder(path);
     if (folder == INVALID_HANDLE_VALUE) {
         keep_last_error();
-        return FolderHold::not_held;
+        return held;
     }
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(folder, &information) != 0;
@@ -350,7 +358,7 @@ FolderHold held_folder(Hold /*hold*/, const char *path)
         keep_last_error();
     (void)CloseHandle(folder);
     if (!known)
-        return FolderHold::not_held;
+        return held;
     wchar_t name[64];
     (void)swprintf(name, std::size(name), L"Global\\gradegen-folder-%08lx-%08lx%08lx",
                    information.dwVolumeSerialNumber, information.nFileIndexHigh,
@@ -358,13 +366,51 @@ FolderHold held_folder(Hold /*hold*/, const char *path)
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (mutex == nullptr) {
         keep_last_error();
-        return FolderHold::not_held;
+        return held;
     }
-    // The mutex is let go when the process ends.
+    // The mutex is let go by let_go(), or when the process ends.
     const DWORD waited = WaitForSingleObject(mutex, folder_wait_seconds * 1000);
-    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED ? FolderHold::held
-                                                               : FolderHold::held_by_another;
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        held.hold = FolderHold::held;
+        held.kept[0] = reinterpret_cast<std::intptr_t>(mutex);
+        return held;
+    }
+    (void)CloseHandle(mutex);
+    held.hold = FolderHold::held_by_another;
+    return held;
+}
+
+void let_go(HeldFolder &folder)
+{
+    if (folder.kept[0] != -1) {
+        const auto mutex = reinterpret_cast<HANDLE>(folder.kept[0]);
+        (void)ReleaseMutex(mutex);
+        (void)CloseHandle(mutex);
+    }
+    folder.kept[0] = -1;
 }
 
 // Windows has no file size limit.
-void let_file_size_limit_fail_writes() {}
+std::uint64_t file_size_limit()
+{
+    return UINT64_MAX;
+}
+
+// A console's Ctrl+C ends the run through its console control handler,
+// which gradegen leaves as it is.
+void hold_off_stops() {}
+
+int stop_that_came()
+{
+    return 0;
+}
+
+void honour_stop(int signal)
+{
+    _exit(128 + signal);
+}
+
+const char *stop_words(int /*signal*/)
+{
+    return "Stopped";
+}

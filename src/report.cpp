@@ -2,6 +2,9 @@
 #include "report.h"
 
 #include "platform.h"
+#include "wrote_whole.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -54,42 +57,44 @@ bool reorders_text(unsigned long code)
            (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
 }
 
-// The message being made, written in one piece so that runs that share a
-// pipe or a log keep their lines whole. A message longer than the buffer is
-// written in pieces.
-char line[8192];
-std::size_t line_length = 0;
+// A message being made, written in one piece so that runs that share a
+// pipe or a log keep their lines whole. A piece that does not fit is left
+// out with all that follows, so that the message is cut at a letter's edge,
+// and ends in the cut mark.
+struct Message {
+    char bytes[message_capacity];
+    std::size_t length = 0;
+    bool cut = false;
+};
 
-void write_line()
-{
-    // A report that cannot be written has nowhere else to go; the exit
-    // status says it.
-    (void)wrote_message(line, line_length);
-    line_length = 0;
-}
+// Room kept for the cut mark and the line end.
+constexpr std::size_t kept_room = sizeof message_cut_mark - 1 + 1;
 
-void add(const char *text, std::size_t length)
+void add(Message &message, const char *text, std::size_t length)
 {
-    while (length > 0) {
-        if (line_length == sizeof line)
-            write_line();
-        const std::size_t room = sizeof line - line_length;
-        const std::size_t taken = length < room ? length : room;
-        std::memcpy(line + line_length, text, taken);
-        line_length += taken;
-        text += taken;
-        length -= taken;
+    if (message.cut || length > sizeof message.bytes - kept_room - message.length) {
+        message.cut = true;
+        return;
     }
+    std::memcpy(message.bytes + message.length, text, length);
+    message.length += length;
 }
 
-void add(const char *text)
+void add(Message &message, const char *text)
 {
-    add(text, std::strlen(text));
+    add(message, text, std::strlen(text));
 }
 
-// Adds a word from outside the program so that it cannot drive a terminal:
-// a byte that is no letter appears as \xHH, and a letter that reorders the
-// text as \u{HHHH}.
+// Ends the message with its line end, after the cut mark where it was cut.
+void end_line(Message &message)
+{
+    if (message.cut) {
+        std::memcpy(message.bytes + message.length, message_cut_mark, sizeof message_cut_mark - 1);
+        message.length += sizeof message_cut_mark - 1;
+    }
+    message.bytes[message.length++] = '\n';
+}
+
 // The letter at the start of `text`, or a length of 0 for a byte that is no
 // letter. In a code page every byte is a letter of it; in UTF-8 only whole
 // letters are; in any other character set, only ASCII is known. The
@@ -110,9 +115,13 @@ Letter letter_at(const char *text)
     return {0, 0};
 }
 
-void add_quoted(const char *word)
+// Adds a word from outside the program so that it cannot drive a terminal:
+// a byte that is no letter appears as \xHH, and a letter that reorders the
+// text as \u{HHHH}.
+void add_shown(Message &message, const char *word, std::size_t length)
 {
-    for (const char *next = word; *next != '\0';) {
+    const char *const end = word + length;
+    for (const char *next = word; next < end;) {
         const Letter letter = letter_at(next);
         char escaped[sizeof "\\u{10ffff}"];
         if (letter.length == 0)
@@ -123,11 +132,24 @@ void add_quoted(const char *word)
         else
             escaped[0] = '\0';
         if (escaped[0] != '\0')
-            add(escaped);
+            add(message, escaped);
         else
-            add(next, letter.length);
+            add(message, next, letter.length);
         next += letter.length > 0 ? letter.length : 1;
     }
+}
+
+// Adds a word as the platform's shell takes it, then shown as any word from
+// outside is.
+void add_quoted(Message &message, const char *word)
+{
+    char quoted[message_capacity];
+    const std::size_t length = shell_quoted(word, quoted, sizeof quoted);
+    if (length >= sizeof quoted) {
+        message.cut = true;
+        return;
+    }
+    add_shown(message, quoted, length);
 }
 
 } // namespace
@@ -137,35 +159,42 @@ void report(const char *name, const char *reason, std::initializer_list<const ch
 {
     // What the program listed on standard output comes first.
     (void)std::fflush(stdout);
-    add("gradegen: ");
+    Message message;
+    add(message, "gradegen: ");
     if (name != nullptr) {
-        add_quoted(name);
-        add(": ");
+        add_shown(message, name, std::strlen(name));
+        add(message, ": ");
     }
     const char *const *word = words.begin();
     const char *rest = reason;
     for (const char *slot = nullptr;
          word != words.end() && (slot = std::strchr(rest, '%')) != nullptr;) {
-        add(rest, static_cast<std::size_t>(slot - rest));
+        add(message, rest, static_cast<std::size_t>(slot - rest));
         rest = slot + 1;
         if (*rest == 's' || *rest == 'q') {
-            add_quoted(*rest == 'q' ? shell_quoted(*word) : *word);
+            if (*rest == 'q')
+                add_quoted(message, *word);
+            else
+                add_shown(message, *word, std::strlen(*word));
             ++rest;
             if (word + 1 != words.end())
                 ++word;
         } else {
-            add("%");
+            add(message, "%");
         }
     }
-    add(rest);
-    add("\n");
-    write_line();
+    add(message, rest);
+    end_line(message);
+    // A report that cannot be written has nowhere else to go; the exit
+    // status says it.
+    (void)wrote_message(message.bytes, message.length);
 }
 
-void list_ok(const char *name)
+bool listed_ok(const char *name)
 {
-    add_quoted(name);
-    add(": OK\n");
-    (void)std::fwrite(line, 1, line_length, stdout);
-    line_length = 0;
+    Message line;
+    add_shown(line, name, std::strlen(name));
+    add(line, ": OK");
+    end_line(line);
+    return wrote_whole(STDOUT_FILENO, line.bytes, line.length);
 }

@@ -79,3 +79,9 @@ constexpr std::size_t most_values = 14;
 // the most values, each value at most 11 characters ("-2147483648") and
 // each followed by a space or a line end of up to two bytes.
 constexpr std::size_t text_capacity = 2 + 2 + 2 * most_values * (11 + 2);
+
+// The longest message, its line end included. A longer one is cut at a
+// letter's edge and ends in the cut mark, so that it still leaves in one
+// write.
+constexpr std::size_t message_capacity = 65536;
+constexpr char message_cut_mark[] = " [cut]";

@@ -1,4 +1,4 @@
-#include "gradegen.h"
+#include "problem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,15 @@ void PrintTo(const AnswerCase &c, std::ostream *out)
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): A and B, as the problem orders them.
 std::int32_t answer_for(const std::vector<std::int32_t> &a, const std::vector<std::int32_t> &b)
 {
-    const auto n = static_cast<std::int32_t>(a.size());
-    for (std::size_t j = 0; j < std::size(A); ++j)
-        A[j] = B[j] = 7777;
-    for (std::int32_t j = 1; j <= n; ++j) {
-        A[j] = a[j - 1];
-        B[j] = b[j - 1];
+    Case test_case;
+    test_case.n = static_cast<std::int32_t>(a.size());
+    for (std::size_t j = 0; j < std::size(test_case.A); ++j)
+        test_case.A[j] = test_case.B[j] = 7777;
+    for (std::int32_t j = 1; j <= test_case.n; ++j) {
+        test_case.A[j] = a[j - 1];
+        test_case.B[j] = b[j - 1];
     }
-    return reference_answer(n);
+    return reference_answer(test_case);
 }
 
 class ReferenceAnswer : public testing::TestWithParam<AnswerCase> {};

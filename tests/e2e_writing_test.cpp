@@ -99,7 +99,6 @@ struct LimitCase {
     const char *name;
     rlim_t limit;
     std::string expected_err;
-    std::size_t longest_file; // the size at which the limit cuts a file
 };
 
 void PrintTo(const LimitCase &c, std::ostream *out)
@@ -112,8 +111,9 @@ class FileSizeLimit : public testing::TestWithParam<LimitCase> {
     TempFolder folder;
 };
 
-// Past a file size limit a write fails like any other: each file is
-// reported, the others are still written, and no signal ends the run.
+// Past a file size limit a file fails like any other: each is reported,
+// the others are still written, and no signal ends the run. A file that
+// the limit would cut is not begun, so that none is left in part.
 TEST_P(FileSizeLimit, IsAWriteErrorForEachFile)
 {
     if (on_windows)
@@ -124,9 +124,10 @@ TEST_P(FileSizeLimit, IsAWriteErrorForEachFile)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, GetParam().expected_err);
-    Files expected = expected_files();
-    for (auto &[name, content] : expected)
-        content.resize(std::min(content.size(), GetParam().longest_file));
+    Files expected;
+    for (const auto &[name, content] : expected_files())
+        if (content.size() <= GetParam().limit)
+            expected[name] = content;
     EXPECT_EQ(folder_contents(folder.path()), expected);
 }
 
@@ -140,13 +141,12 @@ std::string each_file_too_large(const std::vector<std::string> &names)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, FileSizeLimit,
-    testing::Values(
-        LimitCase{"NoByte", 0,
-                  each_file_too_large({".6.in", ".6.out", ".7.in", ".7.out", ".8.in", ".8.out",
-                                       ".9.in", ".9.out", ".10.in", ".10.out"}),
-                  0},
-        LimitCase{"TenBytes", 10,
-                  each_file_too_large({".6.in", ".7.in", ".8.in", ".9.in", ".10.in"}), 10}),
+    testing::Values(LimitCase{"NoByte", 0,
+                              each_file_too_large({".6.in", ".6.out", ".7.in", ".7.out", ".8.in",
+                                                   ".8.out", ".9.in", ".9.out", ".10.in",
+                                                   ".10.out"})},
+                    LimitCase{"TenBytes", 10,
+                              each_file_too_large({".6.in", ".7.in", ".8.in", ".9.in", ".10.in"})}),
     [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
 
 } // namespace

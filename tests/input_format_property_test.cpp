@@ -4,9 +4,9 @@
 // damaged at random must be answered where the oracle finds them valid,
 // and otherwise refused with a reason that names a line and a column.
 // Rounds go on for a time budget, so that a loaded machine runs fewer.
-#include "gradegen.h"
 #include "input_format.h"
 #include "input_oracle.h"
+#include "problem.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +84,12 @@ struct Verdict {
 
 Verdict program_verdict(const std::string &text, LineEnds line_ends)
 {
-    std::int32_t n = 0;
-    const InputFault fault = input_fault(text, true, line_ends, n);
+    Case test_case;
+    FaultWords words;
+    const InputFault fault = input_fault(text, true, line_ends, test_case, words);
     if (fault.reason != nullptr)
         return {std::nullopt, fault.reason};
-    return {reference_answer(n), ""};
+    return {reference_answer(test_case), ""};
 }
 
 TEST(InputFormatAgainstOracle, AnswersValidInputsAndRefusesOthersWithAPlace)
@@ -130,8 +131,9 @@ TEST(InputFormat, RefusesATextAsLongAsTheReadLimit)
 {
     const std::string longest = "14\r\n" + std::string(14 * 12 - 1, '1') + "\r\n";
     std::string text(input_read_limit, '1');
-    std::int32_t n = 0;
-    EXPECT_NE(input_fault(text, false, LineEnds::crlf, n).reason, nullptr);
+    Case test_case;
+    FaultWords words;
+    EXPECT_NE(input_fault(text, false, LineEnds::crlf, test_case, words).reason, nullptr);
     EXPECT_LT(2 * longest.size(), input_read_limit);
 }
 

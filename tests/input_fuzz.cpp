@@ -2,7 +2,6 @@
 // The first byte of an input chooses the line ends asked for (LF where it
 // is even, CR LF where odd); the rest is the input. Every verdict is an
 // answer where the oracle has one, and otherwise a reason with a place.
-#include "gradegen.h"
 #include "input_format.h"
 #include "input_oracle.h"
 
@@ -21,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Read as the program reads a file: no more than the read limit.
     const std::size_t length = std::min(size - 1, input_read_limit);
     const std::string text(reinterpret_cast<const char *>(data) + 1, length);
-    std::int32_t n = 0;
-    const InputFault fault = input_fault(text, size - 1 < input_read_limit, line_ends, n);
+    Case test_case;
+    FaultWords words;
+    const InputFault fault =
+        input_fault(text, size - 1 < input_read_limit, line_ends, test_case, words);
     // No input as long as the read limit is right; the oracle's regular
     // expressions are left to shorter ones, which they judge in good time.
     const std::optional<std::int64_t> expected =
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             : input_oracle::answer(text, std::string(line_end_bytes(line_ends)));
     static const std::regex place(input_oracle::reason_form);
     const bool true_verdict = fault.reason == nullptr
-                                  ? expected && *expected == reference_answer(n)
+                                  ? expected && *expected == reference_answer(test_case)
                                   : !expected && std::regex_match(fault.reason, place);
     if (!true_verdict) {
         (void)std::fprintf(stderr, "untrue verdict: %s\n",

@@ -1,0 +1,206 @@
+// What every mode of a run shares: its failures and listings, the folder
+// that it holds, the files that it knows, and the one way that it writes a
+// file.
+#include "run.h"
+
+#include "folder_hold.h"
+#include "report.h"
+#include "wrote_whole.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+bool name_of(const KnownFile &file, FileName &name)
+{
+    const std::size_t length = std::strlen(file.name);
+    if (length + sizeof ".out" > sizeof name.bytes)
+        return false;
+    std::memcpy(name.bytes, file.name, length + 1);
+    if (file.is_answer)
+        std::memcpy(name.bytes + length - (sizeof ".in" - 1), ".out", sizeof ".out");
+    return true;
+}
+
+void fail(Run &run, const char *name, const char *reason, std::initializer_list<const char *> words)
+{
+    report(name, reason, words);
+    run.exit_status = 1;
+}
+
+void list_ok(Run &run, const char *name)
+{
+    if (run.listing_failed)
+        return;
+    clear_error();
+    if (!listed_ok(name)) {
+        run.listing_failed = true;
+        run.listing_error = errno;
+    }
+}
+
+// Some C runtimes flag a failed write without a reason.
+static const char write_error[] = "write error";
+
+void check_standard_output(Run &run)
+{
+    // The usage and version texts leave through the C runtime's stream, in
+    // its words.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        run.listing_failed = true;
+        run.listing_error = errno;
+    }
+    if (run.listing_failed)
+        fail(run, "standard output",
+             run.listing_error != 0 ? std::strerror(run.listing_error) : write_error);
+}
+
+bool took_folder(Run &run, const char *path, const char *in_words)
+{
+    let_go(run.held);
+    run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
+    if (went_on(run.held.hold, in_words))
+        return true;
+    run.exit_status = 1;
+    return false;
+}
+
+static bool same(const FileIdentity &a, const FileIdentity &b)
+{
+    return a.volume == b.volume && a.index == b.index;
+}
+
+static std::size_t slot_of(const KnownFiles &known, const FileIdentity &identity)
+{
+    std::uint64_t mixed = identity.index * 0x9e3779b97f4a7c15ULL ^ identity.volume;
+    mixed ^= mixed >> 29U;
+    return static_cast<std::size_t>(mixed) & (known.capacity - 1);
+}
+
+static void insert(KnownFiles &known, const KnownFile &file)
+{
+    std::size_t i = slot_of(known, file.identity);
+    while (known.slots[i].name != nullptr && !same(known.slots[i].identity, file.identity))
+        i = (i + 1) & (known.capacity - 1);
+    if (known.slots[i].name == nullptr)
+        ++known.count;
+    known.slots[i] = file;
+}
+
+// Gives the table room for `entries` at most half full; false where no room
+// can be had.
+static bool has_room_for(KnownFiles &known, std::size_t entries)
+{
+    if (2 * entries <= known.capacity)
+        return true;
+    std::size_t capacity = known.capacity == 0 ? 32 : known.capacity;
+    while (2 * entries > capacity)
+        capacity *= 2;
+    auto *grown = static_cast<KnownFile *>(std::calloc(capacity, sizeof(KnownFile)));
+    if (grown == nullptr)
+        return false;
+    const KnownFiles old = known;
+    known = {grown, capacity, 0};
+    for (std::size_t i = 0; i < old.capacity; ++i)
+        if (old.slots[i].name != nullptr)
+            insert(known, old.slots[i]);
+    std::free(old.slots);
+    return true;
+}
+
+void expect_files(Run &run, std::size_t count)
+{
+    (void)has_room_for(run.known, count);
+}
+
+void remember(Run &run, const KnownFile &file)
+{
+    if (has_room_for(run.known, run.known.count + 1))
+        insert(run.known, file);
+}
+
+const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const char *name,
+                                 bool answers_only)
+{
+    const KnownFiles &known = run.known;
+    if (known.capacity == 0)
+        return nullptr;
+    for (std::size_t i = slot_of(known, identity);; i = (i + 1) & (known.capacity - 1)) {
+        const KnownFile &file = known.slots[i];
+        if (file.name == nullptr)
+            return nullptr;
+        if (!same(file.identity, identity))
+            continue;
+        if (answers_only && !file.is_answer)
+            return nullptr;
+        // One name given twice names one file; and a file that has gone may
+        // have given its identity to a new one.
+        FileName earlier;
+        if (!name_of(file, earlier) || std::strcmp(earlier.bytes, name) == 0 ||
+            !leads_to(earlier.bytes, identity))
+            return nullptr;
+        return &file;
+    }
+}
+
+static const char *write_failure()
+{
+    return errno != 0 ? failure_reason() : write_error;
+}
+
+// Empties, writes and closes the file opened at `fd`: null, or why not.
+static const char *written_whole(int fd, std::string_view text)
+{
+    clear_error();
+    const char *why_not = nullptr;
+    if (!emptied(fd) || !wrote_whole(fd, text.data(), text.size()))
+        why_not = write_failure();
+    // Network and quota-enforcing file systems may accept a write and
+    // report its failure only when the file is closed.
+    clear_error();
+    if (close(fd) != 0 && why_not == nullptr)
+        why_not = write_failure();
+    return why_not;
+}
+
+void write_file(Run &run, const char *name, std::string_view text, const KnownFile &as,
+                const char *not_reached)
+{
+    // A file that would pass the limit is not even begun.
+    if (text.size() > run.file_size_limit) {
+        errno = EFBIG;
+        fail(run, name, failure_reason());
+        return;
+    }
+    const OpenedFile file = opened_data_file(name);
+    if (file.fd < 0) {
+        fail(run, name, file.why_not, {file.word != nullptr ? file.word : ""});
+        return;
+    }
+    if (const KnownFile *earlier = known_elsewhere(run, file.identity, name, false)) {
+        (void)close(file.fd);
+        FileName earlier_name;
+        (void)name_of(*earlier, earlier_name);
+        fail(run, name, "is the same file as %s", {earlier_name.bytes});
+        return;
+    }
+    // Written or not, it is never written again under another name.
+    remember(run, {file.identity, as.name, as.is_answer});
+    hold_off_stops();
+    const char *const why_not = written_whole(file.fd, text);
+    const int stop = stop_that_came();
+    if (why_not != nullptr)
+        fail(run, name, why_not);
+    if (stop == 0)
+        return;
+    if (not_reached != nullptr)
+        fail(run, nullptr, "stopped (%s) once %s was done: nothing from %s on was written",
+             {stop_words(stop), name, not_reached});
+    else
+        fail(run, nullptr, "stopped (%s) once %s was done", {stop_words(stop), name});
+    honour_stop(stop);
+}

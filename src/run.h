@@ -1,0 +1,104 @@
+// What a run of gradegen is, whichever mode it is in: its settings and
+// folder, its exit status, its reports and listings, the folders that it
+// holds, and the files that it knows. Writing the ten files, checking them
+// and answering inputs are each a sequence of steps over one run.
+#pragma once
+
+#include "platform.h"
+#include "vocabulary.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+// A file that the run knows by its identity, so that no file is written
+// under two names and no input of a batch is written as an answer: the
+// name that leads to it, and whether the file is the answer of the input
+// `name` (NAME.in's NAME.out) rather than `name` itself.
+struct KnownFile {
+    FileIdentity identity;
+    const char *name = nullptr;
+    bool is_answer = false;
+};
+
+// The files that a run knows: an open-addressing table, grown as it fills,
+// for batches of any size.
+struct KnownFiles {
+    KnownFile *slots = nullptr;
+    std::size_t capacity = 0;
+    std::size_t count = 0;
+};
+
+// The room for a name that the run makes: an input's name with .in made
+// .out. A longer name has none, as no system opens one that long.
+struct FileName {
+    char bytes[4096 + sizeof ".out"] = {};
+};
+
+// The name of `file`: its own, or the answer file of the input it names.
+// False where that name has no room.
+bool name_of(const KnownFile &file, FileName &name);
+
+struct Run {
+    Settings settings;
+    // The options that name the run's folder, as a shell takes them, for
+    // the commands that messages give: " -C judge", or "" for a run in the
+    // current folder; the folder in words: "the folder that -C judge
+    // names", or "this folder"; and its path from where the user stands,
+    // "." where the run was given none.
+    const char *folder_options = "";
+    const char *folder_in_words = "this folder";
+    const char *folder_path = ".";
+    int exit_status = 0;
+    // The most bytes that a file written may hold.
+    std::uint64_t file_size_limit = UINT64_MAX;
+    // The folder held now, if any.
+    HeldFolder held;
+    KnownFiles known;
+    // errno of the first listing that standard output did not take, or 0.
+    int listing_error = 0;
+    bool listing_failed = false;
+};
+
+// Reports a failure as "gradegen: NAME: REASON" (see report()); the run
+// then exits with status 1.
+void fail(Run &run, const char *name, const char *reason,
+          std::initializer_list<const char *> words = {});
+
+// Lists a file that is right: "NAME: OK" on standard output.
+void list_ok(Run &run, const char *name);
+
+// Reports once, at the run's end, where standard output took nothing or
+// failed: a full or closed console.
+void check_standard_output(Run &run);
+
+// Holds the folder at `path`, named `in_words` in messages, after letting go
+// of the one held before; false where another holds it, and the run must
+// not go on, and the run's status is 1. Where it cannot be held, the run
+// says so and goes on.
+bool took_folder(Run &run, const char *path, const char *in_words);
+
+// Remembers a file; where no room can be had, it is not remembered.
+void remember(Run &run, const KnownFile &file);
+
+// Gives the table of known files room for `count` entries at once.
+void expect_files(Run &run, std::size_t count);
+
+// The file of that identity that the run knows, under another name that
+// still leads to it; null where there is none. With `answers_only`, only
+// answers that the run wrote count.
+const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const char *name,
+                                 bool answers_only);
+
+// Writes `text` as the whole of the file `name`, as every file of a run is
+// written: only a regular file, created where absent and never through a
+// link; never one that the run knows under another name; emptied only once
+// it is known for a file of its own and the text fits the file size limit;
+// and emptied, written and closed with the stops held off, so that it is
+// left as it was or complete. A file that fails is reported, and the run
+// goes on; once the file is written it is remembered as `as`. A stop that
+// came meanwhile ends the run there, after saying that nothing from
+// `not_reached` on was written.
+void write_file(Run &run, const char *name, std::string_view text, const KnownFile &as,
+                const char *not_reached);
