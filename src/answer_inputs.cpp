@@ -188,11 +188,6 @@ bool next_input(Batch &batch)
 // Knows every input of the batch before any answer is written.
 void know_inputs(Run &run, int argc, char **argv)
 {
-    std::size_t count = 0;
-    for (Batch batch{argc, argv}; next_input(batch);)
-        ++count;
-    // An input and its answer a file, known at once rather than grown to.
-    expect_files(run, 2 * count);
     for (Batch batch{argc, argv}; next_input(batch);) {
         FileIdentity identity;
         if (!batch.is_standard_input() && named_as_input(argv[batch.word]) &&

@@ -112,11 +112,6 @@ static bool has_room_for(KnownFiles &known, std::size_t entries)
     return true;
 }
 
-void expect_files(Run &run, std::size_t count)
-{
-    (void)has_room_for(run.known, count);
-}
-
 void remember(Run &run, const KnownFile &file)
 {
     if (has_room_for(run.known, run.known.count + 1))

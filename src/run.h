@@ -82,9 +82,6 @@ bool took_folder(Run &run, const char *path, const char *in_words);
 // Remembers a file; where no room can be had, it is not remembered.
 void remember(Run &run, const KnownFile &file);
 
-// Gives the table of known files room for `count` entries at once.
-void expect_files(Run &run, std::size_t count);
-
 // The file of that identity that the run knows, under another name that
 // still leads to it; null where there is none. With `answers_only`, only
 // answers that the run wrote count.

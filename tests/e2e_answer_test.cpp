@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"Total10000", "2\n5000 5000\n1 1\n", "9000"},
         InputCase{"LargestTotal", "2\n2147483646 1\n1 1\n", "2147482647"},
         InputCase{"SmallestTotal", "2\n-2147483647 -1\n1 1\n", "-2147483648"},
+        InputCase{"SmallestValue", "1\n-2147483648\n1\n", "-2147483648"},
+        InputCase{"NegativeValueTooBigFor32Bits", "1\n-2147483649\n1\n", "",
+                  "line 2, column 1: expected a number, found '-2147483649', which does not fit "
+                  "32 bits"},
         InputCase{"FirstTotalThatDoesNotFit", "2\n2147483647 1\n1 1\n", "",
                   "line 3, column 3: the total with this value's product, 2147483648, does not "
                   "fit the 32 bits of the answer"},

@@ -1,0 +1,318 @@
+// gradegen --answer over a batch keeps every promise that writing the ten
+// files keeps: no input of the batch is written, a name is quoted once in a
+// way back, a file size limit and a stop leave each file as it was or
+// complete, any number of folders are answered, and each message leaves in
+// one write.
+#include "e2e_harness.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+constexpr char right_input[] = "1\n5\n7\n";
+constexpr char refused_input[] = "1\n7\n7";
+
+struct LinkCase {
+    const char *name;
+    bool hard;
+    // Whether the input that the answer leads to is one that is refused.
+    bool target_refused;
+    // The order of the inputs on the command line.
+    std::vector<std::string> inputs;
+};
+
+void PrintTo(const LinkCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AnswerLinkedToAnInput : public Generator, public testing::WithParamInterface<LinkCase> {};
+
+// a.out leads to b.in, another input of the batch: it is reported and not
+// written, whether b.in comes before or after a.in and whether it is
+// refused itself, and b.in keeps its bytes.
+TEST_P(AnswerLinkedToAnInput, LeavesTheInputAsItWas)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the links are made with Linux's calls";
+    const LinkCase &row = GetParam();
+    const std::string b_input = row.target_refused ? refused_input : right_input;
+    write_file(folder.path() / "a.in", "2\n3 2\n100 100\n");
+    write_file(folder.path() / "b.in", b_input);
+    const fs::path b = folder.path() / "b.in";
+    const fs::path a_out = folder.path() / "a.out";
+    if (row.hard)
+        ASSERT_EQ(link(b.c_str(), a_out.c_str()), 0) << std::strerror(errno);
+    else
+        fs::create_symlink("b.in", a_out);
+    std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    arguments.insert(arguments.end(), row.inputs.begin(), row.inputs.end());
+    const Outcome run = run_generator(folder.path(), arguments);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("gradegen: a.out: is the same file as b.in\n"), std::string::npos);
+    EXPECT_EQ(read_file(b), b_input);
+    if (!row.target_refused) {
+        EXPECT_EQ(read_file(folder.path() / "b.out"), "35");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, AnswerLinkedToAnInput,
+    testing::Values(LinkCase{"SymbolicLinkToALaterInput", false, false, {"a.in", "b.in"}},
+                    LinkCase{"HardLinkToALaterInput", true, false, {"a.in", "b.in"}},
+                    LinkCase{"SymbolicLinkToARefusedInput", false, true, {"b.in", "a.in"}},
+                    LinkCase{"HardLinkToARefusedInput", true, true, {"b.in", "a.in"}}),
+    [](const testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+
+// A name that the shell would split or expand is quoted once in the way
+// back, which then works as given.
+TEST_F(Generator, QuotesANameOnceInTheWayBack)
+{
+    const std::string name = on_windows ? "my file.in" : "my 'file' & $x.in";
+    write_file(folder.path() / name, "1\r\n5\r\n7\r\n");
+    const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer", name});
+    SCOPED_TRACE(describe("the run", run));
+    const std::string quoted = on_windows ? "\"my file.in\"" : "'my '\\''file'\\'' & $x.in'";
+    EXPECT_EQ(run.err, text("gradegen: " + name +
+                            ": has CR LF line ends, not LF (for a judge that wants CR LF: "
+                            "gradegen --answer --line-ends=crlf " +
+                            quoted + " answers it)\n"));
+    std::smatch way_back;
+    ASSERT_TRUE(std::regex_search(run.err, way_back, std::regex("wants CR LF: (.*) answers it")));
+    if (on_windows)
+        return;
+    EXPECT_EQ(run_in_shell(folder.path(), way_back[1].str()), 0) << way_back[1].str();
+    EXPECT_EQ(read_file(folder.path() / "my 'file' & $x.out"), "35");
+}
+
+// Past a file size limit an answer is reported as in writing, and the file
+// is left as it was rather than emptied.
+TEST_F(Generator, ReportsAnAnswerPastTheFileSizeLimit)
+{
+    if (on_windows)
+        GTEST_SKIP() << "a file size limit would end Wine itself, and Windows has none";
+    write_file(folder.path() / "a.in", right_input);
+    write_file(folder.path() / "a.out", "old");
+    RunOptions limited;
+    limited.file_size_limit = 0;
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", "a.in"}, limited);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: a.out: File too large\n");
+    EXPECT_EQ(read_file(folder.path() / "a.out"), "old");
+}
+
+class StoppedBatch : public Generator, public testing::WithParamInterface<int> {};
+
+// A stop asked for in the middle of a batch leaves every answer as it was
+// or complete, never empty: the run stops with the signal, once the file
+// that it was writing is closed. Rounds go on for a time budget.
+TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Windows has no such signals";
+    const int signal = GetParam();
+    constexpr int count = 2000;
+    std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    for (int k = 1; k <= count; ++k) {
+        const std::string name = "t" + std::to_string(k);
+        write_file(folder.path() / (name + ".in"), right_input);
+        arguments.push_back(name + ".in");
+    }
+    const auto budget = std::chrono::seconds(3);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int stopped = 0;
+    do {
+        ++rounds;
+        for (int k = 1; k <= count; ++k)
+            write_file(folder.path() / ("t" + std::to_string(k) + ".out"), "old");
+        StartedRun started = start_generator(folder.path(), arguments);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + rounds % 20));
+        kill(started.child, signal);
+        const Outcome run = finished(started);
+        SCOPED_TRACE(describe("round " + std::to_string(rounds), run));
+        if (run.status == -1) {
+            ++stopped;
+            EXPECT_NE(run.err.find("<killed by signal " + std::to_string(signal) + ">"),
+                      std::string::npos);
+        }
+        for (int k = 1; k <= count; ++k) {
+            const std::string answer =
+                read_file(folder.path() / ("t" + std::to_string(k) + ".out"));
+            ASSERT_TRUE(answer == "old" || answer == "35")
+                << "t" << k << ".out: '" << answer << "'";
+        }
+    } while (std::chrono::steady_clock::now() - start < budget);
+    EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGTERM  ? "Terminate"
+                                                : info.param == SIGINT ? "Interrupt"
+                                                                       : "HangUp");
+                         });
+
+// A folder costs its descriptors only while the run works in it, so that a
+// batch over more folders than the run may have descriptors is answered.
+TEST_F(Generator, AnswersABatchOverMoreFoldersThanDescriptors)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the limit of descriptors is Linux's";
+    constexpr int count = 1100;
+    std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    for (int k = 1; k <= count; ++k) {
+        const std::string name = "d" + std::to_string(k);
+        fs::create_directory(folder.path() / name);
+        write_file(folder.path() / name / "x.in", right_input);
+        arguments.push_back(name + "/x.in");
+    }
+    RunOptions few;
+    few.open_files_limit = 1024;
+    const Outcome run = run_generator(folder.path(), arguments, few);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (int k = 1; k <= count; ++k)
+        ASSERT_EQ(read_file(folder.path() / ("d" + std::to_string(k)) / "x.out"), "35") << k;
+}
+
+// The table of known files grows past its first size and still knows the
+// first input of the batch.
+TEST_F(Generator, KnowsEveryInputOfABatchPastTheTablesFirstSize)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the link is made with Linux's call";
+    constexpr int count = 300;
+    std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    for (int k = 1; k <= count; ++k) {
+        write_file(folder.path() / ("t" + std::to_string(k) + ".in"), right_input);
+        arguments.push_back("t" + std::to_string(k) + ".in");
+    }
+    fs::create_symlink("t1.in", folder.path() / ("t" + std::to_string(count) + ".out"));
+    const Outcome run = run_generator(folder.path(), arguments);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: t" + std::to_string(count) + ".out: is the same file as t1.in\n");
+    EXPECT_EQ(read_file(folder.path() / "t1.in"), right_input);
+}
+
+// --answer holds the folder of its inputs: it waits while another holds
+// it, then gives up on that folder's inputs alone and answers the rest.
+TEST_F(Generator, WaitsForAFolderOfTheBatchThatAnotherHolds)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds a folder by a named mutex, not by flock";
+    for (const char *name : {"held", "free"}) {
+        fs::create_directory(folder.path() / name);
+        write_file(folder.path() / name / "x.in", right_input);
+    }
+    const int held = open((folder.path() / "held").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_EQ(flock(held, LOCK_SH), 0) << std::strerror(errno);
+    const auto begun = std::chrono::steady_clock::now();
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", "held/x.in", "free/x.in"});
+    const auto waited = std::chrono::steady_clock::now() - begun;
+    close(held);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: another run or program holds the folder of held/x.in; after "
+                       "waiting 10 seconds nothing was done: run gradegen again once it has let "
+                       "go\n");
+    EXPECT_GE(waited, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(folder.path() / "held" / "x.out"));
+    EXPECT_EQ(read_file(folder.path() / "free" / "x.out"), "35");
+}
+
+// A batch that writes and a batch that checks in one folder take turns:
+// the check never sees an answer that is being written. Rounds go on for a
+// time budget.
+TEST_F(Generator, BatchesInOneFolderTakeTurns)
+{
+    constexpr int count = 200;
+    std::vector<std::string> inputs;
+    for (int k = 1; k <= count; ++k) {
+        inputs.push_back("t" + std::to_string(k) + ".in");
+        write_file(folder.path() / inputs.back(), right_input);
+    }
+    std::vector<std::string> writing = {"--line-ends=lf", "--answer"};
+    writing.insert(writing.end(), inputs.begin(), inputs.end());
+    std::vector<std::string> checking = {"--line-ends=lf", "--check", "--answer"};
+    checking.insert(checking.end(), inputs.begin(), inputs.end());
+    ASSERT_EQ(run_generator(folder.path(), writing).status, 0);
+    const auto budget = std::chrono::seconds(3);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    do {
+        ++rounds;
+        StartedRun writer = start_generator(folder.path(), writing);
+        const Outcome checked = run_generator(folder.path(), checking);
+        const Outcome written = finished(writer);
+        ASSERT_EQ(written.status, 0) << describe("the writer", written);
+        ASSERT_EQ(checked.err, "") << describe("round " + std::to_string(rounds), checked);
+    } while (std::chrono::steady_clock::now() - start < budget);
+}
+
+// A message and an OK line longer than a terminal's line, or than a pipe
+// takes at once, leave whole, each on its own stream, in one write.
+TEST_F(Generator, WritesALongMessageAndALongOkLineWhole)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the name's bytes are Linux's";
+    // Folders named with a byte of no letter, which the message escapes to
+    // four bytes each.
+    const std::string part(200, '\xff');
+    fs::path deep = folder.path();
+    std::string relative;
+    for (int level = 0; level < 18; ++level) {
+        deep /= part;
+        relative += part + "/";
+    }
+    fs::create_directories(deep);
+    write_file(deep / "x.in", right_input);
+    write_file(deep / "x.out", "35");
+    const std::string name = relative + "x.in";
+    std::string shown;
+    for (const char c : relative)
+        shown += c == '/' ? std::string("/") : std::string("\\xff");
+    RunOptions in_c_locale;
+    in_c_locale.environment = {"LC_ALL=C"};
+    const Outcome ok =
+        run_generator(folder.path(), {"--line-ends=lf", "--check", "--answer", name}, in_c_locale);
+    SCOPED_TRACE(describe("the check", ok));
+    EXPECT_EQ(ok.out, shown + "x.out: OK\n");
+    EXPECT_EQ(ok.err, "");
+    fs::remove(deep / "x.in");
+    const Outcome refused =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", name}, in_c_locale);
+    SCOPED_TRACE(describe("the refusal", refused));
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "gradegen: " + shown + "x.in: No such file or directory\n");
+
+    // The number of writes, as strace sees them.
+    if (!emulator.empty() || std::system("command -v strace >/dev/null") != 0) {
+        std::cout << "note: the count of writes skipped: strace runs the program natively\n";
+        return;
+    }
+    const TempFolder trace;
+    const std::string command = "cd '" + folder.path().string() +
+                                "' && LC_ALL=C strace -f -e trace=write -o '" +
+                                (trace.path() / "log").string() + "' '" + program +
+                                "' --line-ends=lf --answer '" + name + "' 2>/dev/null";
+    (void)std::system(command.c_str());
+    const std::string log = read_file(trace.path() / "log");
+    std::size_t writes = 0;
+    for (std::size_t at = 0; (at = log.find("write(", at)) != std::string::npos; ++at)
+        ++writes;
+    EXPECT_EQ(writes, 1U) << log.substr(0, 400);
+}
+
+} // namespace
