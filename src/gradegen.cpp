@@ -260,6 +260,7 @@ static void write_test_set(Run &run)
 {
     if (!took_folder(run, ".", run.folder_in_words))
         return;
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): the predictable sequence is the point.
     TestSet set{run, {}, {}};
     for (std::int32_t k = first_test; k <= last_test; ++k) {
         open_test_file(set, ".%d.in", k);

@@ -180,6 +180,29 @@ InputFault overflow_fault(const Reader &reader, std::size_t column, std::int64_t
     return {reader.words.reason, nullptr};
 }
 
+// What a reason adds of a row that holds `count` values, not `wanted`,
+// made only for a reason: formatting costs more than reading a whole input.
+const char *holding(const Reader &reader, std::int32_t count, std::int32_t wanted)
+{
+    (void)std::snprintf(reader.words.holds, sizeof FaultWords::holds,
+                        ": the row holds %d value%s, not %d", count, count == 1 ? "" : "s", wanted);
+    return reader.words.holds;
+}
+
+// Reads what stands before value j of a row of n: a space, but for the
+// first.
+InputFault read_separator(Reader &reader, std::int32_t j, std::int32_t n)
+{
+    const bool at_line_end = reader.p >= reader.text.size() || reader.at('\n') || reader.at('\r');
+    if (j == 1)
+        return at_line_end ? damage_fault(reader, "a number", false, holding(reader, 0, n))
+                           : InputFault{};
+    if (!reader.at(' '))
+        return damage_fault(reader, "a space", false, at_line_end ? holding(reader, j - 1, n) : "");
+    ++reader.p;
+    return {};
+}
+
 // Reads a row of n values, each after a space but the first, and its line
 // end, into `row`. Where `factors` is given (row B, after row A), each
 // value's product with its factor and the running total must fit 32 bits,
@@ -187,33 +210,16 @@ InputFault overflow_fault(const Reader &reader, std::size_t column, std::int64_t
 // first.
 InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], const std::int32_t *factors)
 {
-    // What a reason adds of the row, made only for a reason: formatting
-    // costs more than reading a whole input.
-    char *const holds = reader.words.holds;
-    const auto holding = [holds](std::int32_t count, std::int32_t wanted) {
-        (void)std::snprintf(holds, sizeof FaultWords::holds, ": the row holds %d value%s, not %d",
-                            count, count == 1 ? "" : "s", wanted);
-        return holds;
-    };
     std::int64_t total = 0;
     for (std::int32_t j = 1; j <= n; ++j) {
-        const bool at_line_end =
-            reader.p >= reader.text.size() || reader.at('\n') || reader.at('\r');
-        if (j > 1) {
-            if (!reader.at(' '))
-                return damage_fault(reader, "a space", false, at_line_end ? holding(j - 1, n) : "");
-            ++reader.p;
-        } else if (at_line_end) {
-            return damage_fault(reader, "a number", false, holding(0, n));
-        }
+        if (const InputFault fault = read_separator(reader, j, n); fault.reason)
+            return fault;
         std::int64_t value = 0;
         const std::size_t column = reader.column();
         if (const InputFault fault = read_number(reader, "a number", value); fault.reason)
             return fault;
         row[j] = static_cast<std::int32_t>(value);
-        if (factors == nullptr)
-            continue;
-        const std::int64_t product = value * factors[j];
+        const std::int64_t product = factors != nullptr ? value * factors[j] : 0;
         total += product;
         if (!fits_32_bits(product) || !fits_32_bits(total))
             return overflow_fault(reader, column, product, total);
@@ -225,9 +231,9 @@ InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], const st
         return fault_at(reader, "a line end", "a space at the end of the line");
     if (!value_follows)
         return read_line_end(reader);
-    (void)std::snprintf(holds, sizeof FaultWords::holds, ": the row holds more than %d value%s", n,
-                        n == 1 ? "" : "s");
-    return read_line_end(reader, holds);
+    (void)std::snprintf(reader.words.holds, sizeof FaultWords::holds,
+                        ": the row holds more than %d value%s", n, n == 1 ? "" : "s");
+    return read_line_end(reader, reader.words.holds);
 }
 
 // What a reason says that the count's line holds.

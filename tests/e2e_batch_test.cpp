@@ -298,16 +298,14 @@ TEST_F(Generator, WritesALongMessageAndALongOkLineWhole)
     EXPECT_EQ(refused.err, "gradegen: " + shown + "x.in: No such file or directory\n");
 
     // The number of writes, as strace sees them.
-    if (!emulator.empty() || std::system("command -v strace >/dev/null") != 0) {
+    if (!emulator.empty() || !fs::exists("/usr/bin/strace")) {
         std::cout << "note: the count of writes skipped: strace runs the program natively\n";
         return;
     }
     const TempFolder trace;
-    const std::string command = "cd '" + folder.path().string() +
-                                "' && LC_ALL=C strace -f -e trace=write -o '" +
-                                (trace.path() / "log").string() + "' '" + program +
-                                "' --line-ends=lf --answer '" + name + "' 2>/dev/null";
-    (void)std::system(command.c_str());
+    (void)run_in_shell(folder.path(), "env LC_ALL=C /usr/bin/strace -f -e trace=write -o '" +
+                                          (trace.path() / "log").string() + "' '" + program +
+                                          "' --line-ends=lf --answer '" + name + "'");
     const std::string log = read_file(trace.path() / "log");
     std::size_t writes = 0;
     for (std::size_t at = 0; (at = log.find("write(", at)) != std::string::npos; ++at)

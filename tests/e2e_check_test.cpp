@@ -473,7 +473,9 @@ TEST_F(Generator, CheckIntoFullOutputIsReported)
     const Outcome run = run_generator(folder.path(), {"--check"}, {Console::full_output});
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, expected_err_here("gradegen: standard output: No space left on device\n"));
+    // The listing leaves through the descriptor, whose errno gradegen.exe
+    // words as Linux does.
+    EXPECT_EQ(run.err, text("gradegen: standard output: No space left on device\n"));
 }
 
 // Where a copy put the data one folder down (cp -r data judge into a judge
