@@ -75,9 +75,13 @@ void answer_standard_input(Run &run)
     read_standard_input_as_bytes();
     AnswerText answer;
     clear_error();
+    // The user may stop a run that waits for its input.
+    let_stops_in();
     if (answered(run, STDIN_FILENO, "standard input", "-", answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
         fail(run, "standard output", failure_reason());
+    if (run.settings.mode == Mode::write)
+        hold_off_stops();
 }
 
 // Answers the input argv[word]; `next` names the input after it, or is null.

@@ -146,12 +146,18 @@ bool file_identity(const char *name, FileIdentity &identity);
 std::uint64_t file_size_limit();
 
 // Holds off the signals that ask the run to stop (an interrupt from the
-// terminal, a termination, a hang-up) while a file is emptied and written,
-// so that each file is left as it was or complete.
+// terminal, a termination, a hang-up) while the run writes files, so that
+// each file is left as it was or complete: held off once for all the files
+// of a folder, and looked for after each (stop_that_came()), which costs
+// one call a file.
 void hold_off_stops();
 
-// Ends the hold of hold_off_stops(). A stop that came meanwhile is still
-// waiting: its signal, or 0 where none came.
+// Lets the stops in again, where the run waits: for a folder, or for
+// standard input. One that came meanwhile then ends the run.
+void let_stops_in();
+
+// A stop that came while the stops were held off, still waiting: its
+// signal, or 0 where none came.
 int stop_that_came();
 
 // Lets the stop that came in: the process ends as the signal ends it.

@@ -433,7 +433,7 @@ void hold_off_stops()
 int stop_that_came()
 {
     sigset_t pending;
-    if (sigpending(&pending) != 0)
+    if (sigpending(&pending) != 0 || sigisemptyset(&pending) == 1)
         return 0;
     // A signal that the run ignores, as nohup ignores a hang-up, waits while
     // it is held off all the same, and asks nothing.
@@ -443,9 +443,13 @@ int stop_that_came()
             action.sa_handler != SIG_IGN)
             return signal;
     }
+    return 0;
+}
+
+void let_stops_in()
+{
     const sigset_t set = stops();
     (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    return 0;
 }
 
 void honour_stop(int signal)
@@ -457,7 +461,8 @@ void honour_stop(int signal)
     _exit(128 + signal);
 }
 
+// In the C library's words for them.
 const char *stop_words(int signal)
 {
-    return strsignal(signal);
+    return signal == SIGINT ? "Interrupt" : signal == SIGTERM ? "Terminated" : "Hangup";
 }

@@ -400,6 +400,8 @@ std::uint64_t file_size_limit()
 // which gradegen leaves as it is.
 void hold_off_stops() {}
 
+void let_stops_in() {}
+
 int stop_that_came()
 {
     return 0;

@@ -62,7 +62,13 @@ void check_standard_output(Run &run)
 bool took_folder(Run &run, const char *path, const char *in_words)
 {
     let_go(run.held);
-    run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
+    // A stop is let in while the run waits, and held off again for the
+    // files that it then writes.
+    const bool writes = run.settings.mode == Mode::write;
+    let_stops_in();
+    run.held = held_folder(writes ? Hold::exclusive : Hold::shared, path);
+    if (writes)
+        hold_off_stops();
     if (went_on(run.held.hold, in_words))
         return true;
     run.exit_status = 1;
@@ -103,12 +109,16 @@ static bool has_room_for(KnownFiles &known, std::size_t entries)
     auto *grown = static_cast<KnownFile *>(std::calloc(capacity, sizeof(KnownFile)));
     if (grown == nullptr)
         return false;
-    const KnownFiles old = known;
-    known = {grown, capacity, 0};
-    for (std::size_t i = 0; i < old.capacity; ++i)
-        if (old.slots[i].name != nullptr)
-            insert(known, old.slots[i]);
-    std::free(old.slots);
+    KnownFile *const old = known.slots;
+    const std::size_t old_capacity = known.capacity;
+    known.slots = grown;
+    known.capacity = capacity;
+    known.count = 0;
+    for (std::size_t i = 0; i < old_capacity; ++i)
+        if (old[i].name != nullptr)
+            insert(known, old[i]);
+    if (old != known.first)
+        std::free(old);
     return true;
 }
 
@@ -122,8 +132,6 @@ const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const c
                                  bool answers_only)
 {
     const KnownFiles &known = run.known;
-    if (known.capacity == 0)
-        return nullptr;
     for (std::size_t i = slot_of(known, identity);; i = (i + 1) & (known.capacity - 1)) {
         const KnownFile &file = known.slots[i];
         if (file.name == nullptr)
@@ -185,7 +193,6 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     }
     // Written or not, it is never written again under another name.
     remember(run, {file.identity, as.name, as.is_answer});
-    hold_off_stops();
     const char *const why_not = written_whole(file.fd, text);
     const int stop = stop_that_came();
     if (why_not != nullptr)

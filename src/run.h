@@ -23,17 +23,28 @@ struct KnownFile {
 };
 
 // The files that a run knows: an open-addressing table, grown as it fills,
-// for batches of any size.
+// for batches of any size. Its first slots are its own, so that the ten
+// files and a small batch need no allocation, whose first costs more than
+// a whole run.
 struct KnownFiles {
-    KnownFile *slots = nullptr;
-    std::size_t capacity = 0;
+    static constexpr std::size_t first_capacity = 32;
+    KnownFile first[first_capacity];
+    KnownFile *slots = first;
+    std::size_t capacity = first_capacity;
     std::size_t count = 0;
+
+    KnownFiles() = default;
+    KnownFiles(const KnownFiles &) = delete;
+    KnownFiles &operator=(const KnownFiles &) = delete;
 };
 
 // The room for a name that the run makes: an input's name with .in made
 // .out. A longer name has none, as no system opens one that long.
 struct FileName {
-    char bytes[4096 + sizeof ".out"] = {};
+    // Filled before it is read; left unset, as clearing it would cost more
+    // than answering an input.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+    char bytes[4096 + sizeof ".out"];
 };
 
 // The name of `file`: its own, or the answer file of the input it names.
@@ -92,10 +103,9 @@ const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const c
 // written: only a regular file, created where absent and never through a
 // link; never one that the run knows under another name; emptied only once
 // it is known for a file of its own and the text fits the file size limit;
-// and emptied, written and closed with the stops held off, so that it is
-// left as it was or complete. A file that fails is reported, and the run
-// goes on; once the file is written it is remembered as `as`. A stop that
-// came meanwhile ends the run there, after saying that nothing from
-// `not_reached` on was written.
+// and written while the stops are held off (see hold_off_stops()), so that
+// it is left as it was or complete. A file that fails is reported, and the
+// run goes on; it is remembered as `as`. A stop that came meanwhile ends the
+// run there, after saying that nothing from `not_reached` on was written.
 void write_file(Run &run, const char *name, std::string_view text, const KnownFile &as,
                 const char *not_reached);
