@@ -38,10 +38,10 @@ struct AnswerText {
     std::size_t length = 0;
 };
 
-// Reads an input from `fd` and judges it; the answer, or false where the
-// input has none, which is reported under `name`; `command_name` is its
+// Reads an input from `fd` and judges it into `test_case`; false where the
+// input is refused, which is reported under `name`; `command_name` is its
 // name in the command that a reason gives: "-" for standard input.
-bool answered(Run &run, int fd, const char *name, const char *command_name, AnswerText &answer)
+bool read_case(Run &run, int fd, const char *name, const char *command_name, Case &test_case)
 {
     char bytes[input_read_limit];
     std::string_view seen;
@@ -50,20 +50,27 @@ bool answered(Run &run, int fd, const char *name, const char *command_name, Answ
         fail(run, name, failure_reason());
         return false;
     }
-    Case test_case;
     FaultWords words;
     const InputFault fault =
         input_fault(seen, seen.size() < sizeof bytes, run.settings.line_ends, test_case, words);
     const bool check = run.settings.mode == Mode::check;
-    if (fault.has_reason()) {
-        if (fault.has_token())
-            fail(run, name, fault.reason, {fault.token});
-        else
-            fail(run, name, fault.reason,
-                 {run.folder_options, check ? "--check --answer " : "--answer ", command_name,
-                  check ? "checks it" : "answers it"});
+    if (!fault.has_reason())
+        return true;
+    if (fault.has_token())
+        fail(run, name, fault.reason, {fault.token});
+    else
+        fail(run, name, fault.reason,
+             {run.folder_options, check ? "--check --answer " : "--answer ", command_name,
+              check ? "checks it" : "answers it"});
+    return false;
+}
+
+// The answer of an input, or false where it is refused.
+bool answered(Run &run, int fd, const char *name, const char *command_name, AnswerText &answer)
+{
+    Case test_case;
+    if (!read_case(run, fd, name, command_name, test_case))
         return false;
-    }
     const auto written = std::to_chars(answer.digits, answer.digits + sizeof answer.digits,
                                        reference_answer(test_case));
     answer.length = static_cast<std::size_t>(written.ptr - answer.digits);
@@ -201,6 +208,22 @@ void know_inputs(Run &run, int argc, char **argv)
 }
 
 } // namespace
+
+bool read_input(Run &run, const char *name, Case &test_case)
+{
+    if (name == nullptr) {
+        read_standard_input_as_bytes();
+        return read_case(run, STDIN_FILENO, "standard input", "-", test_case);
+    }
+    const OpenedFile input = opened_for_reading(name);
+    if (input.fd < 0) {
+        fail(run, name, input.why_not, {input.word != nullptr ? input.word : ""});
+        return false;
+    }
+    const bool read = read_case(run, input.fd, name, name, test_case);
+    (void)close(input.fd);
+    return read;
+}
 
 void answer_inputs(Run &run, int argc, char **argv)
 {

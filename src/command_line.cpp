@@ -28,6 +28,7 @@ static const char usage[] =
     "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...\n"
     "   or: gradegen " HELP_WORDS " | --version\n"
     "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
+    "   or: gradegen --strength [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; a name that is a link is written through\n"
@@ -46,6 +47,11 @@ static const char usage[] =
     "                  space between values, each line ended as --line-ends\n"
     "                  says, nothing after; a product or the sum past 32 bits\n"
     "                  is refused. One that breaks the form gets no answer.\n"
+    "      --strength  tell which of the problem's usual wrong solutions the\n"
+    "                  ten tests and the FILEs (read as --answer reads them)\n"
+    "                  let through: for each, the first test that catches it,\n"
+    "                  or a small test that would and the command that adds\n"
+    "                  it; exit status 1 where any is let through\n"
     "      --line-ends=lf|crlf\n"
     "                  end the lines of the input files with LF or with CR LF,\n"
     "                  in writing and in checking (default: %s); the value\n"
@@ -294,8 +300,15 @@ static bool names_files_to_check(int argc, char **argv)
 static Request finished(int argc, char **argv, const Request &request, const char *stray_word)
 {
     // A run that was given a folder's name would write or check another
-    // folder than the one meant. --answer takes such words as its files.
-    if (request.action != Request::Action::data || !request.settings.answer) {
+    // folder than the one meant. --answer and --strength take such words as
+    // their files.
+    const Settings &settings = request.settings;
+    if (request.action == Request::Action::data && settings.strength &&
+        (settings.answer || settings.mode == Mode::check))
+        return refused(settings.answer ? "--strength takes no --answer: it reads each FILE as "
+                                         "--answer does, and writes nothing"
+                                       : "--strength takes no --check: it writes nothing");
+    if (request.action != Request::Action::data || !(settings.answer || settings.strength)) {
         if (request.action == Request::Action::data && stray_word != nullptr)
             return refused_word(stray_word, request.settings.mode);
         return request;
@@ -352,6 +365,8 @@ Request requested(int argc, char **argv)
                 return refused_request();
         } else if (word == "--answer") {
             request.settings.answer = true;
+        } else if (word == "--strength") {
+            request.settings.strength = true;
         } else if (took_action(word, action, mode)) {
             take_first_action(request, action_known, action, mode);
         } else if (looks_like_option(word)) {

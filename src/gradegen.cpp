@@ -1,7 +1,9 @@
 // gradegen: writes the grading data of tests 6 to 10 into the working
 // folder, each test as an input file .k.in and an expected-output file
 // .k.out; with --check, tells whether the folder holds them; with --answer,
-// answers the inputs that a setter wrote (answer_inputs.cpp). This file
+// answers the inputs that a setter wrote (answer_inputs.cpp); with
+// --strength, judges which wrong solutions the tests let through
+// (strength.cpp). This file
 // holds main, which reads the command line and makes the run, and the steps
 // over the ten files.
 #include "gradegen.h"
@@ -12,6 +14,7 @@
 #include "platform.h"
 #include "report.h"
 #include "run.h"
+#include "strength.h"
 
 #include <algorithm>
 #include <charconv>
@@ -298,12 +301,14 @@ int main(int argc, char **argv)
     note_folder(run, argc, argv);
     if (run.settings.mode == Mode::write)
         run.file_size_limit = file_size_limit();
-    if (run.settings.answer)
+    if (run.settings.strength)
+        judge_strength(run, argc, argv);
+    else if (run.settings.answer)
         answer_inputs(run, argc, argv);
     else
         write_test_set(run);
-    // The list of checked files may fail to reach the console, too.
-    if (run.settings.mode == Mode::check || run.settings.answer)
+    // What the run listed may fail to reach the console, too.
+    if (run.settings.mode == Mode::check || run.settings.answer || run.settings.strength)
         check_standard_output(run);
     return run.exit_status;
 }

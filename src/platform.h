@@ -86,6 +86,9 @@ bool leads_to(const char *name, const FileIdentity &identity);
 // Whether a regular file stands at `name`.
 bool regular_file_at(const char *name);
 
+// Whether anything stands at `name`, a link to nothing included.
+bool anything_at(const char *name);
+
 // Puts into `found`, of `room` bytes, the name of a folder in the working
 // folder that holds a regular file at each of `names`; false where none
 // does.

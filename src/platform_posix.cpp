@@ -225,6 +225,12 @@ bool regular_file_at(const char *name)
     return stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool anything_at(const char *name)
+{
+    struct stat status {};
+    return lstat(name, &status) == 0;
+}
+
 bool folder_holding(const char *const names[], std::size_t count, char *found, std::size_t room)
 {
     DIR *const folder = opendir(".");

@@ -258,6 +258,11 @@ bool regular_file_at(const char *name)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool anything_at(const char *name)
+{
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool folder_holding(const char *const names[], std::size_t count, char *found, std::size_t room)
 {
     WIN32_FIND_DATAA entry{};

@@ -152,21 +152,11 @@ void add_quoted(Message &message, const char *word)
     add_shown(message, quoted, length);
 }
 
-} // namespace
-
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): "NAME: REASON", as it prints them.
-void report(const char *name, const char *reason, std::initializer_list<const char *> words)
+// Adds `format`, each slot filled from `words` (see report()).
+void add_filled(Message &message, const char *format, std::initializer_list<const char *> words)
 {
-    // What the program listed on standard output comes first.
-    (void)std::fflush(stdout);
-    Message message;
-    add(message, "gradegen: ");
-    if (name != nullptr) {
-        add_shown(message, name, std::strlen(name));
-        add(message, ": ");
-    }
     const char *const *word = words.begin();
-    const char *rest = reason;
+    const char *rest = format;
     for (const char *slot = nullptr;
          word != words.end() && (slot = std::strchr(rest, '%')) != nullptr;) {
         add(message, rest, static_cast<std::size_t>(slot - rest));
@@ -185,16 +175,30 @@ void report(const char *name, const char *reason, std::initializer_list<const ch
     }
     add(message, rest);
     end_line(message);
+}
+
+} // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): "NAME: REASON", as it prints them.
+void report(const char *name, const char *reason, std::initializer_list<const char *> words)
+{
+    // What the program listed on standard output comes first.
+    (void)std::fflush(stdout);
+    Message message;
+    add(message, "gradegen: ");
+    if (name != nullptr) {
+        add_shown(message, name, std::strlen(name));
+        add(message, ": ");
+    }
+    add_filled(message, reason, words);
     // A report that cannot be written has nowhere else to go; the exit
     // status says it.
     (void)wrote_message(message.bytes, message.length);
 }
 
-bool listed_ok(const char *name)
+bool listed(const char *line, std::initializer_list<const char *> words)
 {
-    Message line;
-    add_shown(line, name, std::strlen(name));
-    add(line, ": OK");
-    end_line(line);
-    return wrote_whole(STDOUT_FILENO, line.bytes, line.length);
+    Message message;
+    add_filled(message, line, words);
+    return wrote_whole(STDOUT_FILENO, message.bytes, message.length);
 }

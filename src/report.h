@@ -16,7 +16,7 @@
 // order.
 void report(const char *name, const char *reason, std::initializer_list<const char *> words = {});
 
-// Lists a file that is right on standard output, as checksum tools list
-// them: "NAME: OK", the name shown as report() shows it, in one write of
-// its own; false with errno set where it cannot be written.
-bool listed_ok(const char *name);
+// Lists a line on standard output, as report() makes its reason: each slot
+// filled from `words`, each word shown as report() shows it, in one write
+// of its own; false with errno set where it cannot be written.
+bool listed(const char *line, std::initializer_list<const char *> words = {});

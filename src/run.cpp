@@ -31,15 +31,21 @@ void fail(Run &run, const char *name, const char *reason, std::initializer_list<
     run.exit_status = 1;
 }
 
-void list_ok(Run &run, const char *name)
+void list(Run &run, const char *line, std::initializer_list<const char *> words)
 {
     if (run.listing_failed)
         return;
     clear_error();
-    if (!listed_ok(name)) {
+    if (!listed(line, words)) {
         run.listing_failed = true;
         run.listing_error = errno;
     }
+}
+
+void list_ok(Run &run, const char *name)
+{
+    // As checksum tools list the files that are right.
+    list(run, "%s: OK", {name});
 }
 
 // Some C runtimes flag a failed write without a reason.

@@ -77,6 +77,10 @@ struct Run {
 void fail(Run &run, const char *name, const char *reason,
           std::initializer_list<const char *> words = {});
 
+// Lists a line on standard output (see listed()); where standard output
+// fails, check_standard_output() says so once.
+void list(Run &run, const char *line, std::initializer_list<const char *> words = {});
+
 // Lists a file that is right: "NAME: OK" on standard output.
 void list_ok(Run &run, const char *name);
 

@@ -28,6 +28,9 @@ struct Settings {
     // Whether the run answers the inputs that the command line names
     // (--answer), in place of the ten files.
     bool answer = false;
+    // Whether the run judges which wrong solutions the ten tests and the
+    // inputs that the command line names let through (--strength).
+    bool strength = false;
 };
 
 // Each kind of line end, in the order of LineEnds: its bytes, the name by

@@ -346,7 +346,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CheckOfStandardInput",
                     {"--answer", "--check", ".1.in", "-"},
                     "--check --answer takes no word '-': an answer on standard output has no file "
-                    "to compare it with; name input files, as in --check --answer .1.in"}),
+                    "to compare it with; name input files, as in --check --answer .1.in"},
+        RefusedCase{"StrengthWithCheck",
+                    {"--strength", "--check", ".1.in"},
+                    "--strength takes no --check: it writes nothing"},
+        RefusedCase{"StrengthWithAnswer",
+                    {"--answer", "--strength"},
+                    "--strength takes no --answer: it reads each FILE as --answer does, and "
+                    "writes nothing"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -489,12 +489,14 @@ inline std::string all_missing()
 }
 
 // Runs a command line through the shell in `folder`, with "gradegen" at its
-// start standing for the program under test, and gives its exit status.
+// start, or after "&&", standing for the program under test, and gives its
+// exit status.
 inline int run_in_shell(const fs::path &folder, const std::string &command)
 {
     const std::string runner =
         (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + program + "'";
-    const std::string line = std::regex_replace(command, std::regex("^gradegen"), runner);
+    const std::string line =
+        std::regex_replace(command, std::regex("(^|&& )gradegen "), "$1" + runner + " ");
     const pid_t child = fork();
     if (child == 0) {
         const int null_fd = open("/dev/null", O_RDWR);

@@ -1,0 +1,223 @@
+// gradegen --strength: the set of tests held against the catalogue of wrong
+// solutions. A test catches a wrong solution where their answers differ.
+// The tests are taken in the order in which a judge runs a setter's: the
+// FILEs as given, then tests 6 to 10.
+#include "strength.h"
+
+#include "answer_inputs.h"
+#include "command_line.h"
+#include "gradegen.h"
+#include "platform.h"
+#include "problem.h"
+#include "wrong_solutions.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The first test that catches a wrong solution, if any.
+struct Catch {
+    const char *test = nullptr;
+    std::int64_t answer = 0;
+    std::int64_t wrong = 0;
+};
+
+// Room for the catalogue: checked where it is defined.
+constexpr std::size_t most_wrong_solutions = 32;
+
+struct Judgement {
+    Catch catches[most_wrong_solutions];
+    std::size_t count = 0;
+};
+
+void hold_against(Judgement &judgement, const char *test, const Case &test_case)
+{
+    const std::int64_t answer = reference_answer(test_case);
+    for (std::size_t i = 0; i < judgement.count; ++i) {
+        Catch &found = judgement.catches[i];
+        if (found.test != nullptr)
+            continue;
+        const std::int64_t wrong = wrong_solutions[i].answer(test_case);
+        if (wrong != answer)
+            found = {test, answer, wrong};
+    }
+}
+
+// A number in decimal, as a message's word.
+struct Decimal {
+    char digits[sizeof "-9223372036854775808"] = {};
+};
+
+Decimal decimal(std::int64_t value)
+{
+    Decimal text;
+    (void)std::to_chars(text.digits, text.digits + sizeof text.digits - 1, value);
+    return text;
+}
+
+bool same_case(const Case &a, const Case &b)
+{
+    if (a.n != b.n)
+        return false;
+    for (std::int32_t j = 1; j <= a.n; ++j)
+        if (a.A[j] != b.A[j] || a.B[j] != b.B[j])
+            return false;
+    return true;
+}
+
+// The tests that the suggestions add, each an input of its own, numbered
+// by the first numbers free in the folder: 1 to 5, as a setter's own tests
+// are numbered, then from 11 on.
+struct Suggestions {
+    const Case *cases[most_wrong_solutions] = {};
+    int numbers[most_wrong_solutions] = {};
+    std::size_t count = 0;
+    int last_number = 0;
+};
+
+int next_free_number(int after)
+{
+    for (int k = after + 1;; ++k) {
+        if (k >= first_test && k <= last_test)
+            continue;
+        char name[sizeof ".-2147483648.in"];
+        (void)std::snprintf(name, sizeof name, ".%d.in", k);
+        if (!anything_at(name))
+            return k;
+    }
+}
+
+int number_for(Suggestions &suggestions, const Case &test_case)
+{
+    for (std::size_t i = 0; i < suggestions.count; ++i)
+        if (same_case(*suggestions.cases[i], test_case))
+            return suggestions.numbers[i];
+    suggestions.last_number = next_free_number(suggestions.last_number);
+    suggestions.cases[suggestions.count] = &test_case;
+    suggestions.numbers[suggestions.count++] = suggestions.last_number;
+    return suggestions.last_number;
+}
+
+// The lines of a case, one value after another, for the command that
+// writes it in the platform's shell.
+struct InputWords {
+    char text[256] = {};
+    std::size_t length = 0;
+
+    void add(const char *words)
+    {
+        const std::size_t size = std::strlen(words);
+        if (length + size < sizeof text) {
+            std::memcpy(text + length, words, size + 1);
+            length += size;
+        }
+    }
+};
+
+// The case's lines, each value followed by `between` or, after the last of
+// a line, by `line_end`.
+InputWords input_words(const Case &test_case, const char *between, const char *line_end)
+{
+    InputWords words;
+    words.add(decimal(test_case.n).digits);
+    words.add(line_end);
+    for (const std::int32_t *row : {test_case.A, test_case.B}) {
+        for (std::int32_t j = 1; j <= test_case.n; ++j) {
+            words.add(decimal(row[j]).digits);
+            if (j < test_case.n)
+                words.add(between);
+        }
+        words.add(line_end);
+    }
+    return words;
+}
+
+// Lists a wrong solution that the set lets through, with the command that
+// adds a test that catches it, from where the user stands.
+void list_let_through(Run &run, const WrongSolution &wrong, int number)
+{
+    char name[sizeof ".-2147483648.in"];
+    (void)std::snprintf(name, sizeof name, ".%d.in", number);
+    FileName path;
+    if (std::strcmp(run.folder_path, ".") == 0)
+        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s", name);
+    else
+        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s%c%s", run.folder_path,
+                            path_separator, name);
+    const bool crlf = run.settings.line_ends == LineEnds::crlf;
+    char line_ends_option[sizeof " --line-ends=crlf"] = "";
+    if (run.settings.line_ends != platform_line_ends)
+        (void)std::snprintf(line_ends_option, sizeof line_ends_option, " --line-ends=%s",
+                            line_ends_option_value(run.settings.line_ends));
+#ifdef _WIN32
+    // cmd's echo ends each line with CR LF; PowerShell writes LF alone.
+    if (crlf) {
+        const InputWords lines = input_words(wrong.catching, " ", "&echo ");
+        // The last "&echo " of the lines is left out.
+        char echoes[sizeof lines.text + sizeof "echo "];
+        (void)std::snprintf(echoes, sizeof echoes, "echo %.*s", static_cast<int>(lines.length - 6),
+                            lines.text);
+        list(run, "%s: let through; a test that catches it: (%s)> %q && gradegen%s%s --answer %s",
+             {wrong.name, echoes, path.bytes, run.folder_options, line_ends_option, name});
+        return;
+    }
+    const InputWords lines = input_words(wrong.catching, " ", "`n");
+    list(run,
+         "%s: let through; a test that catches it: powershell -NoProfile -Command "
+         "\"[IO.File]::WriteAllText('%s', \\\"%s\\\")\" && gradegen%s%s --answer %s",
+         {wrong.name, path.bytes, lines.text, run.folder_options, line_ends_option, name});
+#else
+    const InputWords lines = input_words(wrong.catching, " ", crlf ? "\\r\\n" : "\\n");
+    list(run,
+         "%s: let through; a test that catches it: printf '%s' > %q && gradegen%s%s --answer %s",
+         {wrong.name, lines.text, path.bytes, run.folder_options, line_ends_option, name});
+#endif
+}
+
+} // namespace
+
+void judge_strength(Run &run, int argc, char **argv)
+{
+    Judgement judgement;
+    judgement.count = wrong_solution_count;
+    static_assert(most_wrong_solutions >= 13, "room for the catalogue");
+    bool after_end = false;
+    for (int i = next_file(argc, argv, 1, after_end); i != 0;
+         i = next_file(argc, argv, i + 1, after_end)) {
+        const bool standard_input = !after_end && std::strcmp(argv[i], "-") == 0;
+        Case test_case;
+        // A refused input is reported, and not counted.
+        if (read_input(run, standard_input ? nullptr : argv[i], test_case))
+            hold_against(judgement, standard_input ? "standard input" : argv[i], test_case);
+    }
+    // The ten tests, as gradegen makes them, whether or not they are in the
+    // folder.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): the predictable sequence is the point.
+    TestSet set{run, {}, {}};
+    static const char *const inputs[] = {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"};
+    for (const char *input : inputs) {
+        set.text_length = 0;
+        write_case(set, 2);
+        hold_against(judgement, input, set.test_case);
+    }
+    std::size_t caught = 0;
+    Suggestions suggestions;
+    for (std::size_t i = 0; i < judgement.count; ++i) {
+        const Catch &found = judgement.catches[i];
+        const WrongSolution &wrong = wrong_solutions[i];
+        if (found.test == nullptr) {
+            list_let_through(run, wrong, number_for(suggestions, wrong.catching));
+            continue;
+        }
+        ++caught;
+        list(run, "%s: caught by %s (answer %s; it gives %s)",
+             {wrong.name, found.test, decimal(found.answer).digits, decimal(found.wrong).digits});
+    }
+    list(run, "the set catches %s of %s",
+         {decimal(static_cast<std::int64_t>(caught)).digits,
+          decimal(static_cast<std::int64_t>(judgement.count)).digits});
+    if (caught < judgement.count)
+        run.exit_status = 1;
+}

@@ -1,0 +1,184 @@
+// The catalogue of wrong solutions that setters of this problem meet, in
+// the order in which gradegen --strength lists them. Each answers as a
+// solution written in C would, with the reference's rule (less 1000 above
+// 9999) but where its name says otherwise.
+#include "wrong_solutions.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+// A value kept in 32 bits, as int keeps it, wrapping past them.
+std::int32_t wrapped(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::int16_t wrapped_16(std::int64_t value)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+std::int64_t reduced(std::int64_t total)
+{
+    return total > 9999 ? wrapped(total - 1000) : total;
+}
+
+std::int64_t multiplies_the_sums(const Case &c)
+{
+    std::int32_t sum_a = 0;
+    std::int32_t sum_b = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j) {
+        sum_a = wrapped(std::int64_t{sum_a} + c.A[j]);
+        sum_b = wrapped(std::int64_t{sum_b} + c.B[j]);
+    }
+    return reduced(wrapped(std::int64_t{sum_a} * sum_b));
+}
+
+std::int64_t takes_every_b_as_100(const Case &c)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        total = wrapped(total + std::int64_t{c.A[j]} * 100);
+    return reduced(total);
+}
+
+// The words after the count, in order: row A, then row B.
+std::int64_t word_of(const Case &c, std::int32_t i)
+{
+    if (i <= c.n)
+        return c.A[i];
+    if (i <= 2 * c.n)
+        return c.B[i - c.n];
+    return 0;
+}
+
+std::int64_t reads_two_values_a_row(const Case &c)
+{
+    const std::int32_t total = wrapped(wrapped(word_of(c, 1) * word_of(c, 3)) +
+                                       std::int64_t{wrapped(word_of(c, 2) * word_of(c, 4))});
+    return reduced(total);
+}
+
+// The sum of the products from position `first` to `last`.
+std::int32_t products(const Case &c, std::int32_t first, std::int32_t last)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = first; j <= last; ++j)
+        total = wrapped(total + std::int64_t{wrapped(std::int64_t{c.A[j]} * c.B[j])});
+    return total;
+}
+
+std::int64_t leaves_out_the_last_pair(const Case &c)
+{
+    return reduced(products(c, 1, c.n - 1));
+}
+
+std::int64_t leaves_out_the_first_pair(const Case &c)
+{
+    return reduced(products(c, 2, c.n));
+}
+
+std::int64_t adds_in_16_bits(const Case &c)
+{
+    std::int16_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        total = wrapped_16(total + std::int64_t{wrapped_16(std::int64_t{c.A[j]} * c.B[j])});
+    return reduced(total);
+}
+
+std::int64_t drops_the_signs(const Case &c)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j) {
+        const std::int64_t a = c.A[j] < 0 ? -std::int64_t{c.A[j]} : c.A[j];
+        const std::int64_t b = c.B[j] < 0 ? -std::int64_t{c.B[j]} : c.B[j];
+        total = wrapped(total + std::int64_t{wrapped(wrapped(a) * std::int64_t{wrapped(b)})});
+    }
+    return reduced(total);
+}
+
+std::int64_t reduces_the_running_total(const Case &c)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j) {
+        total = wrapped(total + std::int64_t{wrapped(std::int64_t{c.A[j]} * c.B[j])});
+        if (total > 9999)
+            total -= 1000;
+    }
+    return total;
+}
+
+std::int64_t never_subtracts(const Case &c)
+{
+    return products(c, 1, c.n);
+}
+
+std::int64_t subtracts_at_9999(const Case &c)
+{
+    const std::int32_t total = products(c, 1, c.n);
+    return total >= 9999 ? wrapped(std::int64_t{total} - 1000) : total;
+}
+
+std::int64_t subtracts_only_above_10000(const Case &c)
+{
+    const std::int32_t total = products(c, 1, c.n);
+    return total > 10000 ? wrapped(std::int64_t{total} - 1000) : total;
+}
+
+std::int64_t always_subtracts(const Case &c)
+{
+    return wrapped(std::int64_t{products(c, 1, c.n)} - 1000);
+}
+
+// Subtracted until the total is 9999 or less, in one step: the loop of such
+// a solution may run two million times.
+std::int64_t keeps_subtracting(const Case &c)
+{
+    const std::int64_t total = products(c, 1, c.n);
+    if (total <= 9999)
+        return total;
+    return total - 1000 * ((total - 9999 + 999) / 1000);
+}
+
+// A case of n values, A then B.
+constexpr Case one_pair(std::int32_t a, std::int32_t b)
+{
+    Case c;
+    c.n = 1;
+    c.A[1] = a;
+    c.B[1] = b;
+    return c;
+}
+
+constexpr Case two_pairs(std::int32_t a1, std::int32_t a2, std::int32_t b1, std::int32_t b2)
+{
+    Case c;
+    c.n = 2;
+    c.A[1] = a1;
+    c.A[2] = a2;
+    c.B[1] = b1;
+    c.B[2] = b2;
+    return c;
+}
+
+} // namespace
+
+const WrongSolution wrong_solutions[] = {
+    {"multiplies the sums", multiplies_the_sums, two_pairs(1, 0, 0, 1)},
+    {"takes every B as 100", takes_every_b_as_100, one_pair(1, 1)},
+    {"reads two values a row", reads_two_values_a_row, one_pair(1, 1)},
+    {"leaves out the last pair", leaves_out_the_last_pair, one_pair(1, 1)},
+    {"leaves out the first pair", leaves_out_the_first_pair, one_pair(1, 1)},
+    {"adds in 16 bits", adds_in_16_bits, one_pair(32768, 1)},
+    {"drops the signs", drops_the_signs, one_pair(-1, 1)},
+    {"reduces the running total", reduces_the_running_total, two_pairs(10000, 1000, 1, 1)},
+    {"never subtracts 1000", never_subtracts, one_pair(10000, 1)},
+    {"subtracts at 9999 already", subtracts_at_9999, one_pair(9999, 1)},
+    {"subtracts only above 10000", subtracts_only_above_10000, one_pair(10000, 1)},
+    {"always subtracts 1000", always_subtracts, one_pair(1, 1)},
+    {"keeps subtracting 1000 while above 9999", keeps_subtracting, one_pair(11000, 1)},
+};
+
+const std::size_t wrong_solution_count = std::size(wrong_solutions);

@@ -1,0 +1,21 @@
+// The problem's usual wrong solutions: what each answers for a case, and a
+// small case that tells it apart from the reference answer.
+#pragma once
+
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct WrongSolution {
+    // Its name as gradegen --strength prints it.
+    const char *name;
+    // What it answers for a case that --answer takes, in the 32-bit
+    // arithmetic of a solution in C (16 bits where it says so), which wraps.
+    std::int64_t (*answer)(const Case &test_case);
+    // The smallest input of the one form that it answers wrongly.
+    Case catching;
+};
+
+extern const WrongSolution wrong_solutions[];
+extern const std::size_t wrong_solution_count;

@@ -1,0 +1,166 @@
+// gradegen --strength: which of the problem's usual wrong solutions the ten
+// tests and a setter's inputs let through, and the tests that catch the
+// rest, added by the commands that it gives.
+#include "e2e_harness.h"
+
+namespace {
+
+// What --strength says of one wrong solution for the ten tests alone: the
+// test that catches it, or the input of the test that it suggests.
+struct Entry {
+    const char *name;
+    const char *caught; // "(answer 500; it gives 1000)" where .6.in catches it
+    const char *input;  // with LF line ends, where it is let through
+    int number;         // the suggested test's number
+};
+
+const Entry entries[] = {
+    {"multiplies the sums", "(answer 500; it gives 1000)", "", 0},
+    {"takes every B as 100", "", "1\n1\n1\n", 1},
+    {"reads two values a row", "", "1\n1\n1\n", 1},
+    {"leaves out the last pair", "(answer 500; it gives 300)", "", 0},
+    {"leaves out the first pair", "(answer 500; it gives 200)", "", 0},
+    {"adds in 16 bits", "", "1\n32768\n1\n", 2},
+    {"drops the signs", "", "1\n-1\n1\n", 3},
+    {"reduces the running total", "", "2\n10000 1000\n1 1\n", 4},
+    {"never subtracts 1000", "", "1\n10000\n1\n", 5},
+    {"subtracts at 9999 already", "", "1\n9999\n1\n", 11},
+    {"subtracts only above 10000", "", "1\n10000\n1\n", 5},
+    {"always subtracts 1000", "(answer 500; it gives -500)", "", 0},
+    {"keeps subtracting 1000 while above 9999", "", "1\n11000\n1\n", 12},
+};
+
+// The command that writes an input in the platform's shell: printf, or
+// cmd's echo, whose lines end in CR LF.
+std::string writing_command(const std::string &input, const std::string &path)
+{
+    if (on_windows) {
+        std::string echoes = "echo " + input.substr(0, input.size() - 1);
+        echoes = std::regex_replace(echoes, std::regex("\n"), "&echo ");
+        return "(" + echoes + ")> " + path;
+    }
+    return "printf '" + std::regex_replace(input, std::regex("\n"), "\\n") + "' > " + path;
+}
+
+// The line for one entry, in a run whose folder is `folder` (as the user
+// typed it after -C, or empty) and whose path from the user is `path`.
+std::string entry_line(const Entry &entry, const std::string &folder = "",
+                       const std::string &path = "")
+{
+    if (*entry.caught != '\0')
+        return std::string(entry.name) + ": caught by .6.in " + entry.caught;
+    const std::string name = "." + std::to_string(entry.number) + ".in";
+    const std::string separator = on_windows ? "\\" : "/";
+    return std::string(entry.name) + ": let through; a test that catches it: " +
+           writing_command(entry.input, path.empty() ? name : path + separator + name) +
+           " && gradegen" + (folder.empty() ? "" : " -C " + folder) + " --answer " + name;
+}
+
+std::string ten_tests_alone(const std::string &folder = "", const std::string &path = "")
+{
+    std::string lines;
+    for (const Entry &entry : entries)
+        lines += entry_line(entry, folder, path) + "\n";
+    return lines + "the set catches 4 of 13\n";
+}
+
+// The ten tests alone catch 4 of the 13, whether or not they are in the
+// folder, and the run says so with exit status 1.
+TEST_F(Generator, TellsWhatTheTenTestsLetThrough)
+{
+    const Outcome alone = run_generator(folder.path(), {"--strength"});
+    SCOPED_TRACE(describe("the run", alone));
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(alone.out, text(ten_tests_alone()));
+    EXPECT_EQ(folder_contents(folder.path()), Files{});
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const Outcome beside = run_generator(folder.path(), {"--strength"});
+    EXPECT_EQ(beside.out, alone.out);
+}
+
+// Each suggested test, added by its command as given, catches its entry;
+// all of them together catch every one, with exit status 0.
+TEST_F(Generator, SuggestsTestsThatCatchTheRest)
+{
+    const Outcome alone = run_generator(folder.path(), {"--strength"});
+    SCOPED_TRACE(describe("the run", alone));
+    std::vector<std::string> suggested;
+    for (const Entry &entry : entries) {
+        if (*entry.caught != '\0')
+            continue;
+        const std::string name = "." + std::to_string(entry.number) + ".in";
+        if (on_windows) {
+            // Natively the command runs as given; cmd's echo writes these
+            // bytes.
+            write_file(folder.path() / name,
+                       std::regex_replace(entry.input, std::regex("\n"), "\r\n"));
+            ASSERT_EQ(run_generator(folder.path(), {"--answer", name}).status, 0);
+        } else {
+            std::smatch command;
+            ASSERT_TRUE(
+                std::regex_search(alone.out, command,
+                                  std::regex(std::string(entry.name) +
+                                             ": let through; a test that catches it: (.*)")));
+            ASSERT_EQ(run_in_shell(folder.path(), command[1].str()), 0) << command[1].str();
+        }
+        const Outcome one = run_generator(folder.path(), {"--strength", name});
+        EXPECT_NE(one.out.find(std::string(entry.name) + ": caught by " + name + " "),
+                  std::string::npos)
+            << describe("the run with " + name, one);
+        if (std::find(suggested.begin(), suggested.end(), name) == suggested.end())
+            suggested.push_back(name);
+    }
+    EXPECT_EQ(suggested.size(), 7U);
+    std::vector<std::string> arguments = {"--strength"};
+    arguments.insert(arguments.end(), suggested.begin(), suggested.end());
+    const Outcome all = run_generator(folder.path(), arguments);
+    SCOPED_TRACE(describe("the run with every suggestion", all));
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.err, "");
+    EXPECT_NE(all.out.find(text("the set catches 13 of 13\n")), std::string::npos);
+    EXPECT_EQ(all.out.find("let through"), std::string::npos);
+    for (const std::string &name : suggested)
+        EXPECT_TRUE(fs::exists(folder.path() / (name.substr(0, name.size() - 3) + ".out")));
+}
+
+// A FILE that --answer refuses is reported as --answer reports it and not
+// counted; a FILE in a folder below is named from the folder of -C, and the
+// suggestions name the first numbers that are free there, from where the
+// user stands.
+TEST_F(Generator, ReadsFilesAsAnswerDoesFromTheFolderOfC)
+{
+    fs::create_directories(folder.path() / "my judge" / "tests");
+    const std::string line_end = on_windows ? "\r\n" : "\n";
+    write_file(folder.path() / "my judge" / "tests" / ".1.in",
+               "1" + line_end + "10000" + line_end + "1" + line_end);
+    write_file(folder.path() / "my judge" / ".1.in", "1" + line_end + "5" + line_end);
+    const Outcome run =
+        run_generator(folder.path(), {"-C", "my judge", "--strength", "tests/.1.in", ".1.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, text("gradegen: .1.in: line 3, column 1: expected a number, found the end "
+                            "of the file: the row holds 0 values, not 1\n"));
+    const std::string quoted_folder = on_windows ? "\"my judge\"" : "'my judge'";
+    const std::string tests_path = "tests/.1.in";
+    EXPECT_NE(run.out.find(text("never subtracts 1000: caught by " + tests_path +
+                                " (answer 9000; it gives 10000)\n")),
+              std::string::npos);
+    // .1.in stands in the folder, so the first suggestion is .2.in.
+    const std::string path = on_windows ? "\"my judge\\.2.in\"" : "'my judge/.2.in'";
+    EXPECT_NE(run.out.find(text("adds in 16 bits: let through; a test that catches it: " +
+                                writing_command("1\n32768\n1\n", path) + " && gradegen -C " +
+                                quoted_folder + " --answer .2.in\n")),
+              std::string::npos);
+    EXPECT_NE(run.out.find(text("the set catches 8 of 13\n")), std::string::npos);
+    if (on_windows)
+        return;
+    std::smatch command;
+    ASSERT_TRUE(std::regex_search(run.out, command,
+                                  std::regex("adds in 16 bits: let through; a test that "
+                                             "catches it: (.*)")));
+    EXPECT_EQ(run_in_shell(folder.path(), command[1].str()), 0) << command[1].str();
+    EXPECT_EQ(read_file(folder.path() / "my judge" / ".2.out"), "31768");
+}
+
+} // namespace

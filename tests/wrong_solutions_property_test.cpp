@@ -1,0 +1,263 @@
+// The catalogue of wrong solutions, held to a version written apart from
+// it: each entry read from the input's own words and worked out in 64-bit
+// arithmetic, with a 32-bit (or 16-bit) wrap done by hand where a solution
+// in C would wrap. Random valid inputs from a seed, for a time budget; and
+// each entry's catching input is an input of the form that it answers
+// wrongly.
+#include "input_format.h"
+#include "input_oracle.h"
+#include "problem.h"
+#include "wrong_solutions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A value as a signed integer of `bits` bits keeps it.
+std::int64_t kept_in(std::int64_t value, int bits)
+{
+    const std::int64_t span = std::int64_t{1} << bits;
+    std::int64_t rest = value % span;
+    if (rest < 0)
+        rest += span;
+    return rest >= span / 2 ? rest - span : rest;
+}
+
+std::int64_t in_32(std::int64_t value)
+{
+    return kept_in(value, 32);
+}
+
+std::int64_t rule(std::int64_t total)
+{
+    return total > 9999 ? in_32(total - 1000) : total;
+}
+
+// The words of an input after its count, and the count.
+struct Words {
+    std::int64_t n = 0;
+    std::vector<std::int64_t> after;
+};
+
+Words words_of(const std::string &text)
+{
+    std::istringstream stream(text);
+    Words words;
+    stream >> words.n;
+    for (std::int64_t value = 0; stream >> value;)
+        words.after.push_back(value);
+    return words;
+}
+
+std::int64_t a_of(const Words &w, std::int64_t j)
+{
+    return w.after[static_cast<std::size_t>(j - 1)];
+}
+
+std::int64_t b_of(const Words &w, std::int64_t j)
+{
+    return w.after[static_cast<std::size_t>(w.n + j - 1)];
+}
+
+std::int64_t sum_of_products(const Words &w, std::int64_t from, std::int64_t to)
+{
+    std::int64_t total = 0;
+    for (std::int64_t j = from; j <= to; ++j)
+        total = in_32(total + in_32(a_of(w, j) * b_of(w, j)));
+    return total;
+}
+
+using Expected = std::function<std::int64_t(const Words &)>;
+
+// Each entry by the name that it prints.
+const std::map<std::string, Expected> &expected_answers()
+{
+    static const std::map<std::string, Expected> table = {
+        {"multiplies the sums",
+         [](const Words &w) {
+             std::int64_t sa = 0;
+             std::int64_t sb = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j) {
+                 sa = in_32(sa + a_of(w, j));
+                 sb = in_32(sb + b_of(w, j));
+             }
+             return rule(in_32(sa * sb));
+         }},
+        {"takes every B as 100",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total = in_32(total + a_of(w, j) * 100);
+             return rule(total);
+         }},
+        {"reads two values a row",
+         [](const Words &w) {
+             const auto word = [&w](std::size_t i) {
+                 return i < w.after.size() ? w.after[i] : std::int64_t{0};
+             };
+             return rule(in_32(in_32(word(0) * word(2)) + in_32(word(1) * word(3))));
+         }},
+        {"leaves out the last pair",
+         [](const Words &w) { return rule(sum_of_products(w, 1, w.n - 1)); }},
+        {"leaves out the first pair",
+         [](const Words &w) { return rule(sum_of_products(w, 2, w.n)); }},
+        {"adds in 16 bits",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total = kept_in(total + kept_in(a_of(w, j) * b_of(w, j), 16), 16);
+             return rule(total);
+         }},
+        {"drops the signs",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total = in_32(
+                     total + in_32(in_32(std::llabs(a_of(w, j))) * in_32(std::llabs(b_of(w, j)))));
+             return rule(total);
+         }},
+        {"reduces the running total",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j) {
+                 total = in_32(total + in_32(a_of(w, j) * b_of(w, j)));
+                 total = total > 9999 ? total - 1000 : total;
+             }
+             return total;
+         }},
+        {"never subtracts 1000", [](const Words &w) { return sum_of_products(w, 1, w.n); }},
+        {"subtracts at 9999 already",
+         [](const Words &w) {
+             const std::int64_t total = sum_of_products(w, 1, w.n);
+             return total >= 9999 ? in_32(total - 1000) : total;
+         }},
+        {"subtracts only above 10000",
+         [](const Words &w) {
+             const std::int64_t total = sum_of_products(w, 1, w.n);
+             return total > 10000 ? in_32(total - 1000) : total;
+         }},
+        {"always subtracts 1000",
+         [](const Words &w) { return in_32(sum_of_products(w, 1, w.n) - 1000); }},
+        {"keeps subtracting 1000 while above 9999",
+         [](const Words &w) {
+             std::int64_t total = sum_of_products(w, 1, w.n);
+             // A loop, as such a solution runs it, but a thousand at a time.
+             while (total > 9999 + 1000 * 1000)
+                 total -= 1000 * 1000;
+             while (total > 9999)
+                 total -= 1000;
+             return total;
+         }},
+    };
+    return table;
+}
+
+// A valid input: n values a row, of every size whose products and running
+// total fit 32 bits.
+std::string valid_input(std::mt19937_64 &random)
+{
+    const std::int64_t scales[] = {4, 200, 40000, 70000, 3000000000LL};
+    // Totals at the edges of the rule, where its wrong forms differ.
+    if (random() % 4 == 0) {
+        const std::int64_t near = 9990 + static_cast<std::int64_t>(random() % 1030);
+        return "2\n" + std::to_string(near) + " " + std::to_string(random() % 3) + "\n1 " +
+               std::to_string(random() % 1000) + "\n";
+    }
+    for (;;) {
+        const std::size_t n = random() % 15;
+        const std::int64_t scale = scales[random() % 5];
+        std::string rows[2];
+        for (std::string &row : rows)
+            for (std::size_t j = 0; j < n; ++j) {
+                std::int64_t value =
+                    static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(scale)) -
+                    scale / 2;
+                value = std::max<std::int64_t>(INT32_MIN, std::min<std::int64_t>(INT32_MAX, value));
+                row += (j > 0 ? " " : "") + std::to_string(value);
+            }
+        const std::string text = std::to_string(n) + "\n" + rows[0] + "\n" + rows[1] + "\n";
+        if (input_oracle::answer(text, "\n"))
+            return text;
+    }
+}
+
+// The case that --answer reads from a text, which must be an input.
+Case read_case(const std::string &text)
+{
+    Case test_case;
+    FaultWords words;
+    const InputFault fault = input_fault(text, true, LineEnds::lf, test_case, words);
+    EXPECT_FALSE(fault.has_reason()) << text << ": " << fault.reason;
+    return test_case;
+}
+
+std::string text_of(const Case &c)
+{
+    std::string text = std::to_string(c.n) + "\n";
+    for (const std::int32_t *row : {c.A, c.B}) {
+        for (std::int32_t j = 1; j <= c.n; ++j)
+            text += (j > 1 ? " " : "") + std::to_string(row[j]);
+        text += "\n";
+    }
+    return text;
+}
+
+TEST(WrongSolutions, AreTheCatalogueInItsOrder)
+{
+    ASSERT_EQ(wrong_solution_count, expected_answers().size());
+    for (std::size_t i = 0; i < wrong_solution_count; ++i)
+        EXPECT_EQ(expected_answers().count(wrong_solutions[i].name), 1U) << wrong_solutions[i].name;
+    EXPECT_STREQ(wrong_solutions[0].name, "multiplies the sums");
+    EXPECT_STREQ(wrong_solutions[wrong_solution_count - 1].name,
+                 "keeps subtracting 1000 while above 9999");
+}
+
+TEST(WrongSolutionsAgainstOracle, AnswerAsTheirNamesSay)
+{
+    // The seed is fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937_64 random(20261218);
+    const auto budget = std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    do {
+        ++rounds;
+        const std::string text = valid_input(random);
+        const Case test_case = read_case(text);
+        const Words words = words_of(text);
+        for (std::size_t i = 0; i < wrong_solution_count; ++i) {
+            const WrongSolution &wrong = wrong_solutions[i];
+            ASSERT_EQ(wrong.answer(test_case), expected_answers().at(wrong.name)(words))
+                << wrong.name << " on " << testing::PrintToString(text);
+        }
+    } while (std::chrono::steady_clock::now() - start < budget);
+    EXPECT_GT(rounds, 0);
+}
+
+// Each entry's catching input is an input of the one form, which the entry
+// answers otherwise than the reference does.
+TEST(WrongSolutions, EachCatchingInputCatchesItsEntry)
+{
+    for (std::size_t i = 0; i < wrong_solution_count; ++i) {
+        const WrongSolution &wrong = wrong_solutions[i];
+        const std::string text = text_of(wrong.catching);
+        const std::optional<std::int64_t> answer = input_oracle::answer(text, "\n");
+        ASSERT_TRUE(answer) << wrong.name << ": " << text;
+        EXPECT_NE(expected_answers().at(wrong.name)(words_of(text)), *answer)
+            << wrong.name << ": " << text;
+        EXPECT_EQ(reference_answer(read_case(text)), *answer) << text;
+    }
+}
+
+} // namespace
