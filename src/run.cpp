@@ -65,6 +65,7 @@ void check_standard_output(Run &run)
              run.listing_error != 0 ? std::strerror(run.listing_error) : write_error);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the path, then its words.
 bool took_folder(Run &run, const char *path, const char *in_words)
 {
     let_go(run.held);

@@ -142,43 +142,23 @@ std::int64_t keeps_subtracting(const Case &c)
     return total - 1000 * ((total - 9999 + 999) / 1000);
 }
 
-// A case of n values, A then B.
-constexpr Case one_pair(std::int32_t a, std::int32_t b)
-{
-    Case c;
-    c.n = 1;
-    c.A[1] = a;
-    c.B[1] = b;
-    return c;
-}
-
-constexpr Case two_pairs(std::int32_t a1, std::int32_t a2, std::int32_t b1, std::int32_t b2)
-{
-    Case c;
-    c.n = 2;
-    c.A[1] = a1;
-    c.A[2] = a2;
-    c.B[1] = b1;
-    c.B[2] = b2;
-    return c;
-}
-
 } // namespace
 
-const WrongSolution wrong_solutions[] = {
-    {"multiplies the sums", multiplies_the_sums, two_pairs(1, 0, 0, 1)},
-    {"takes every B as 100", takes_every_b_as_100, one_pair(1, 1)},
-    {"reads two values a row", reads_two_values_a_row, one_pair(1, 1)},
-    {"leaves out the last pair", leaves_out_the_last_pair, one_pair(1, 1)},
-    {"leaves out the first pair", leaves_out_the_first_pair, one_pair(1, 1)},
-    {"adds in 16 bits", adds_in_16_bits, one_pair(32768, 1)},
-    {"drops the signs", drops_the_signs, one_pair(-1, 1)},
-    {"reduces the running total", reduces_the_running_total, two_pairs(10000, 1000, 1, 1)},
-    {"never subtracts 1000", never_subtracts, one_pair(10000, 1)},
-    {"subtracts at 9999 already", subtracts_at_9999, one_pair(9999, 1)},
-    {"subtracts only above 10000", subtracts_only_above_10000, one_pair(10000, 1)},
-    {"always subtracts 1000", always_subtracts, one_pair(1, 1)},
-    {"keeps subtracting 1000 while above 9999", keeps_subtracting, one_pair(11000, 1)},
+// Each catching case is n, then A and B from position 1 on.
+constexpr WrongSolution wrong_solutions[] = {
+    {"multiplies the sums", multiplies_the_sums, Case{2, {0, 1, 0}, {0, 0, 1}}},
+    {"takes every B as 100", takes_every_b_as_100, Case{1, {0, 1}, {0, 1}}},
+    {"reads two values a row", reads_two_values_a_row, Case{1, {0, 1}, {0, 1}}},
+    {"leaves out the last pair", leaves_out_the_last_pair, Case{1, {0, 1}, {0, 1}}},
+    {"leaves out the first pair", leaves_out_the_first_pair, Case{1, {0, 1}, {0, 1}}},
+    {"adds in 16 bits", adds_in_16_bits, Case{1, {0, 32768}, {0, 1}}},
+    {"drops the signs", drops_the_signs, Case{1, {0, -1}, {0, 1}}},
+    {"reduces the running total", reduces_the_running_total, Case{2, {0, 10000, 1000}, {0, 1, 1}}},
+    {"never subtracts 1000", never_subtracts, Case{1, {0, 10000}, {0, 1}}},
+    {"subtracts at 9999 already", subtracts_at_9999, Case{1, {0, 9999}, {0, 1}}},
+    {"subtracts only above 10000", subtracts_only_above_10000, Case{1, {0, 10000}, {0, 1}}},
+    {"always subtracts 1000", always_subtracts, Case{1, {0, 1}, {0, 1}}},
+    {"keeps subtracting 1000 while above 9999", keeps_subtracting, Case{1, {0, 11000}, {0, 1}}},
 };
 
 const std::size_t wrong_solution_count = std::size(wrong_solutions);

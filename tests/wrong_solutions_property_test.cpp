@@ -25,7 +25,7 @@
 namespace {
 
 // A value as a signed integer of `bits` bits keeps it.
-std::int64_t kept_in(std::int64_t value, int bits)
+template <int bits> std::int64_t kept_in(std::int64_t value)
 {
     const std::int64_t span = std::int64_t{1} << bits;
     std::int64_t rest = value % span;
@@ -36,7 +36,7 @@ std::int64_t kept_in(std::int64_t value, int bits)
 
 std::int64_t in_32(std::int64_t value)
 {
-    return kept_in(value, 32);
+    return kept_in<32>(value);
 }
 
 std::int64_t rule(std::int64_t total)
@@ -70,6 +70,7 @@ std::int64_t b_of(const Words &w, std::int64_t j)
     return w.after[static_cast<std::size_t>(w.n + j - 1)];
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): from, then to.
 std::int64_t sum_of_products(const Words &w, std::int64_t from, std::int64_t to)
 {
     std::int64_t total = 0;
@@ -116,7 +117,7 @@ const std::map<std::string, Expected> &expected_answers()
          [](const Words &w) {
              std::int64_t total = 0;
              for (std::int64_t j = 1; j <= w.n; ++j)
-                 total = kept_in(total + kept_in(a_of(w, j) * b_of(w, j), 16), 16);
+                 total = kept_in<16>(total + kept_in<16>(a_of(w, j) * b_of(w, j)));
              return rule(total);
          }},
         {"drops the signs",
@@ -153,8 +154,9 @@ const std::map<std::string, Expected> &expected_answers()
          [](const Words &w) {
              std::int64_t total = sum_of_products(w, 1, w.n);
              // A loop, as such a solution runs it, but a thousand at a time.
-             while (total > 9999 + 1000 * 1000)
-                 total -= 1000 * 1000;
+             constexpr std::int64_t million = 1000000;
+             while (total > 9999 + million)
+                 total -= million;
              while (total > 9999)
                  total -= 1000;
              return total;
@@ -186,7 +188,7 @@ std::string valid_input(std::mt19937_64 &random)
                 value = std::max<std::int64_t>(INT32_MIN, std::min<std::int64_t>(INT32_MAX, value));
                 row += (j > 0 ? " " : "") + std::to_string(value);
             }
-        const std::string text = std::to_string(n) + "\n" + rows[0] + "\n" + rows[1] + "\n";
+        std::string text = std::to_string(n) + "\n" + rows[0] + "\n" + rows[1] + "\n";
         if (input_oracle::answer(text, "\n"))
             return text;
     }
