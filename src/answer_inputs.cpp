@@ -82,13 +82,9 @@ void answer_standard_input(Run &run)
     read_standard_input_as_bytes();
     AnswerText answer;
     clear_error();
-    // The user may stop a run that waits for its input.
-    let_stops_in();
     if (answered(run, STDIN_FILENO, "standard input", "-", answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
         fail(run, "standard output", failure_reason());
-    if (run.settings.mode == Mode::write)
-        hold_off_stops();
 }
 
 // Answers the input argv[word]; `next` names the input after it, or is null.
@@ -144,13 +140,13 @@ void answer_file(Run &run, char **argv, int word, const char *next)
 // separator: 0 for a name in the run's folder. A root keeps its separator.
 std::size_t folder_length(const char *name)
 {
-    const char *separator = std::strrchr(name, '/');
-    if (path_separator != '/')
-        if (const char *other = std::strrchr(name, path_separator); other > separator)
-            separator = other;
-    if (separator == nullptr)
+    std::size_t end = 0;
+    for (std::size_t i = 0; name[i] != '\0'; ++i)
+        if (name[i] == '/' || name[i] == path_separator)
+            end = i + 1;
+    if (end == 0)
         return 0;
-    const auto last = static_cast<std::size_t>(separator - name);
+    const std::size_t last = end - 1;
     if (last == 0 || name[last - 1] == ':')
         return last + 1;
     return last;
@@ -160,7 +156,7 @@ std::size_t folder_length(const char *name)
 bool one_folder(const char *a, const char *b)
 {
     const std::size_t length = folder_length(a);
-    return length == folder_length(b) && std::strncmp(a, b, length) == 0;
+    return length == folder_length(b) && std::memcmp(a, b, length) == 0;
 }
 
 // Holds the folder of the input argv[word]; false where another holds it.

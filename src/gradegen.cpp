@@ -289,7 +289,7 @@ int main(int argc, char **argv)
         check_standard_output(run);
         return run.exit_status;
     case Request::Action::version:
-        (void)std::fputs(version, stdout);
+        (void)std::printf("%s", version);
         check_standard_output(run);
         return run.exit_status;
     case Request::Action::data:
@@ -299,8 +299,10 @@ int main(int argc, char **argv)
         return 2;
     run.settings = request.settings;
     note_folder(run, argc, argv);
-    if (run.settings.mode == Mode::write)
+    if (run.settings.mode == Mode::write && !run.settings.strength) {
         run.file_size_limit = file_size_limit();
+        catch_stops();
+    }
     if (run.settings.strength)
         judge_strength(run, argc, argv);
     else if (run.settings.answer)

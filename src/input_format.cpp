@@ -65,7 +65,7 @@ InputFault token_fault(const Reader &reader, const char *expected, std::size_t l
     char *const token = reader.words.token;
     char *const reason = reader.words.reason;
     std::memcpy(token, reader.text.data() + reader.p, shown);
-    std::strcpy(token + shown, shown < length ? "..." : "");
+    std::memcpy(token + shown, shown < length ? "..." : "", shown < length ? sizeof "..." : 1);
     (void)std::snprintf(reason, sizeof reader.words.reason,
                         "line %zu, column %zu: expected %s, found '%%s'%s", reader.line,
                         reader.column(), expected, why);

@@ -148,22 +148,19 @@ bool file_identity(const char *name, FileIdentity &identity);
 // run, and tells the limit: the most bytes that a file written may hold.
 std::uint64_t file_size_limit();
 
-// Holds off the signals that ask the run to stop (an interrupt from the
-// terminal, a termination, a hang-up) while the run writes files, so that
-// each file is left as it was or complete: held off once for all the files
-// of a folder, and looked for after each (stop_that_came()), which costs
-// one call a file.
-void hold_off_stops();
+// Takes over the signals that ask the run to stop (an interrupt from the
+// terminal, a termination, a hang-up), but for those that the run was
+// started to ignore: outside a file they end the run at once, as they
+// would have; inside one, the run finishes the file first, so that each
+// file is left as it was or complete.
+void catch_stops();
 
-// Lets the stops in again, where the run waits: for a folder, or for
-// standard input. One that came meanwhile then ends the run.
-void let_stops_in();
+// Marks the start and the end of a file's writing. end_of_file() gives the
+// stop that came meanwhile, or 0.
+void start_of_file();
+int end_of_file();
 
-// A stop that came while the stops were held off, still waiting: its
-// signal, or 0 where none came.
-int stop_that_came();
-
-// Lets the stop that came in: the process ends as the signal ends it.
+// Ends the run by the stop that came, as the signal ends a process.
 [[noreturn]] void honour_stop(int signal);
 
 // The words of a signal that asked the run to stop, such as "Terminated".

@@ -420,50 +420,45 @@ std::uint64_t file_size_limit()
     return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-// The signals by which a user or the system asks a run to stop.
-static sigset_t stops()
-{
-    sigset_t set;
-    (void)sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        (void)sigaddset(&set, signal);
-    return set;
-}
+// Whether the run is writing a file, and the stop that came meanwhile: the
+// one state that a signal handler may share with the run.
+static volatile std::sig_atomic_t writing_a_file = 0;
+static volatile std::sig_atomic_t stop_while_writing = 0;
 
-void hold_off_stops()
+extern "C" void note_stop(int signal)
 {
-    const sigset_t set = stops();
-    (void)sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-int stop_that_came()
-{
-    sigset_t pending;
-    if (sigpending(&pending) != 0 || sigisemptyset(&pending) == 1)
-        return 0;
-    // A signal that the run ignores, as nohup ignores a hang-up, waits while
-    // it is held off all the same, and asks nothing.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        if (sigismember(&pending, signal) == 1 && sigaction(signal, nullptr, &action) == 0 &&
-            action.sa_handler != SIG_IGN)
-            return signal;
+    if (writing_a_file == 0) {
+        (void)std::signal(signal, SIG_DFL);
+        (void)std::raise(signal);
+        return;
     }
-    return 0;
+    stop_while_writing = signal;
 }
 
-void let_stops_in()
+void catch_stops()
 {
-    const sigset_t set = stops();
-    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        if (std::signal(signal, note_stop) == SIG_IGN)
+            (void)std::signal(signal, SIG_IGN);
+}
+
+void start_of_file()
+{
+    writing_a_file = 1;
+}
+
+int end_of_file()
+{
+    writing_a_file = 0;
+    return stop_while_writing;
 }
 
 void honour_stop(int signal)
 {
-    const sigset_t set = stops();
-    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    // Its default action ends the run at the unblocking; the status that a
-    // shell gives for it otherwise.
+    (void)std::signal(signal, SIG_DFL);
+    (void)std::raise(signal);
+    // Where the signal cannot end the run, the status that a shell gives
+    // for it.
     _exit(128 + signal);
 }
 

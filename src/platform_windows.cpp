@@ -403,11 +403,11 @@ std::uint64_t file_size_limit()
 
 // A console's Ctrl+C ends the run through its console control handler,
 // which gradegen leaves as it is.
-void hold_off_stops() {}
+void catch_stops() {}
 
-void let_stops_in() {}
+void start_of_file() {}
 
-int stop_that_came()
+int end_of_file()
 {
     return 0;
 }

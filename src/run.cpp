@@ -69,13 +69,7 @@ void check_standard_output(Run &run)
 bool took_folder(Run &run, const char *path, const char *in_words)
 {
     let_go(run.held);
-    // A stop is let in while the run waits, and held off again for the
-    // files that it then writes.
-    const bool writes = run.settings.mode == Mode::write;
-    let_stops_in();
-    run.held = held_folder(writes ? Hold::exclusive : Hold::shared, path);
-    if (writes)
-        hold_off_stops();
+    run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
     if (went_on(run.held.hold, in_words))
         return true;
     run.exit_status = 1;
@@ -200,8 +194,9 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     }
     // Written or not, it is never written again under another name.
     remember(run, {file.identity, as.name, as.is_answer});
+    start_of_file();
     const char *const why_not = written_whole(file.fd, text);
-    const int stop = stop_that_came();
+    const int stop = end_of_file();
     if (why_not != nullptr)
         fail(run, name, why_not);
     if (stop == 0)

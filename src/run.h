@@ -107,7 +107,7 @@ const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const c
 // written: only a regular file, created where absent and never through a
 // link; never one that the run knows under another name; emptied only once
 // it is known for a file of its own and the text fits the file size limit;
-// and written while the stops are held off (see hold_off_stops()), so that
+// and written with a stop held off until it is done (see catch_stops()), so that
 // it is left as it was or complete. A file that fails is reported, and the
 // run goes on; it is remembered as `as`. A stop that came meanwhile ends the
 // run there, after saying that nothing from `not_reached` on was written.
