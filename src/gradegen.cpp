@@ -150,9 +150,9 @@ static bool entered(int argc, char **argv)
 }
 
 // The path of the folders that the command line names, each from the one
-// before: joined, and begun anew at one that is absolute; kept to the end
-// of the run.
-static const char *folder_path(int argc, char **argv)
+// before: joined, and begun anew at one that is absolute; null where no
+// room can be had.
+static char *folder_path(int argc, char **argv)
 {
     std::size_t length = 0;
     Folder folder;
@@ -160,7 +160,7 @@ static const char *folder_path(int argc, char **argv)
         length += std::strlen(argv[folder.word] + folder.start) + 1;
     char *const path = static_cast<char *>(std::malloc(length + 1));
     if (path == nullptr)
-        return ".";
+        return nullptr;
     char *end = path;
     for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
         const char *const name = word_for_message(argv, folder.word, folder.start);
@@ -204,8 +204,9 @@ static void note_folder(Run &run, int argc, char **argv)
         }
     }
     options[length] = '\0';
-    run.folder_options = options;
-    run.folder_path = folder_path(argc, argv);
+    run.folder_options = run.folder_storage[0] = options;
+    if (char *const path = folder_path(argc, argv))
+        run.folder_path = run.folder_storage[1] = path;
     static const char before[] = "the folder that";
     static const char after[] = " names";
     char *words = static_cast<char *>(std::malloc(sizeof before - 1 + length + sizeof after));
@@ -214,7 +215,7 @@ static void note_folder(Run &run, int argc, char **argv)
     std::memcpy(words, before, sizeof before - 1);
     std::memcpy(words + sizeof before - 1, options, length);
     std::memcpy(words + sizeof before - 1 + length, after, sizeof after);
-    run.folder_in_words = words;
+    run.folder_in_words = run.folder_storage[2] = words;
 }
 
 // What --check adds where none of the ten files is in the folder: what it
@@ -312,5 +313,6 @@ int main(int argc, char **argv)
     // What the run listed may fail to reach the console, too.
     if (run.settings.mode == Mode::check || run.settings.answer || run.settings.strength)
         check_standard_output(run);
+    end_run(run);
     return run.exit_status;
 }

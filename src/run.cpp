@@ -25,6 +25,17 @@ bool name_of(const KnownFile &file, FileName &name)
     return true;
 }
 
+void end_run(Run &run)
+{
+    for (char *&storage : run.folder_storage) {
+        std::free(storage);
+        storage = nullptr;
+    }
+    if (run.known.slots != run.known.first)
+        std::free(run.known.slots);
+    run.known.slots = run.known.first;
+}
+
 void fail(Run &run, const char *name, const char *reason, std::initializer_list<const char *> words)
 {
     report(name, reason, words);

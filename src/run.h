@@ -70,7 +70,13 @@ struct Run {
     // errno of the first listing that standard output did not take, or 0.
     int listing_error = 0;
     bool listing_failed = false;
+    // What the run allocated for its folder's words, freed at its end.
+    char *folder_storage[3] = {};
 };
+
+// Frees what the run allocated, at its end. A destructor would bring in the
+// C++ library's unwinding, and with it the library itself.
+void end_run(Run &run);
 
 // Reports a failure as "gradegen: NAME: REASON" (see report()); the run
 // then exits with status 1.

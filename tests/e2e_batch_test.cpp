@@ -307,9 +307,10 @@ TEST_F(Generator, WritesALongMessageAndALongOkLineWhole)
                                           (trace.path() / "log").string() + "' '" + program +
                                           "' --line-ends=lf --answer '" + name + "'");
     const std::string log = read_file(trace.path() / "log");
+    // A sanitizer's own words, which begin "==PID==", are not the program's.
     std::size_t writes = 0;
     for (std::size_t at = 0; (at = log.find("write(", at)) != std::string::npos; ++at)
-        ++writes;
+        writes += log.compare(at, sizeof "write(2, \"==" - 1, "write(2, \"==") == 0 ? 0 : 1;
     EXPECT_EQ(writes, 1U) << log.substr(0, 400);
 }
 
