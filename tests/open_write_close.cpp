@@ -31,8 +31,9 @@ int main(int argc, char **argv)
                 text[got] = '\0';
                 char *next = text;
                 const long n = std::strtol(next, &next, 10);
-                long values[2 * 14] = {};
-                for (long j = 0; j < 2 * n && j < 2 * 14; ++j)
+                constexpr long most_values = 28;
+                long values[most_values] = {};
+                for (long j = 0; j < 2 * n && j < most_values; ++j)
                     values[j] = std::strtol(next, &next, 10);
                 long total = 0;
                 for (long j = 0; j < n && j < 14; ++j)
