@@ -1,6 +1,6 @@
 // The problem's reference solution, and the expected-output file of each of
 // the ten tests.
-#include "gradegen.h"
+#include "ten_files.h"
 
 std::int32_t reference_answer(const Case &test_case)
 {

@@ -6,7 +6,7 @@
 
 #include "answer_inputs.h"
 #include "command_line.h"
-#include "gradegen.h"
+#include "ten_files.h"
 #include "platform.h"
 #include "problem.h"
 #include "wrong_solutions.h"

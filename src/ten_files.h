@@ -1,6 +1,7 @@
 // The ten files of tests 6 to 10: the steps that make each test's case and
-// text and write or check its two files, shared by the driver (gradegen.cpp)
-// and the reference answer's step (answer.cpp).
+// text and write or check its two files (ten_files.cpp), which the driver
+// (gradegen.cpp), the reference answer's step (answer.cpp) and --strength
+// take.
 #pragma once
 
 #include "problem.h"
@@ -52,3 +53,7 @@ void write_case(TestSet &set, std::int32_t n);
 
 // Makes the expected-output file of test k.
 void write_answer(TestSet &set, std::int32_t k);
+
+// Finishes the last file, and says what --check sees where none of the ten
+// is in the folder.
+void finish_test_set(TestSet &set);
