@@ -100,7 +100,7 @@ void answer_file(Run &run, char **argv, int word, const char *next)
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0) {
-        fail(run, name, input.why_not, {input.word != nullptr ? input.word : ""});
+        fail(run, name, input.why_not, {input.word});
         return;
     }
     // Two names of one input may each be answered, but not an input that
@@ -128,7 +128,8 @@ void answer_file(Run &run, char **argv, int word, const char *next)
         write_file(run, answer_file.bytes, text, as_answer, next);
         return;
     }
-    const Verdict verdict = file_difference(answer_file.bytes, text, run.settings.line_ends);
+    VerdictWords words;
+    const Verdict verdict = file_difference(answer_file.bytes, text, run.settings.line_ends, words);
     if (verdict.reason != nullptr)
         fail(run, answer_file.bytes, verdict.reason,
              {verdict.word != nullptr ? verdict.word : run.folder_options});
@@ -213,7 +214,7 @@ bool read_input(Run &run, const char *name, Case &test_case)
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0) {
-        fail(run, name, input.why_not, {input.word != nullptr ? input.word : ""});
+        fail(run, name, input.why_not, {input.word});
         return false;
     }
     const bool read = read_case(run, input.fd, name, name, test_case);

@@ -57,8 +57,8 @@ constexpr std::size_t longest_line_ends_reason =
     sizeof "has a UTF-8 byte-order mark (EF BB BF) and CR LF line ends, not LF (for a judge that "
            "wants CR LF: gradegen%s --line-ends=crlf writes it anew; for one that wants LF: "
            "gradegen%s --line-ends=lf writes it anew)";
-char reason[longest_place_reason > longest_line_ends_reason ? longest_place_reason
-                                                            : longest_line_ends_reason];
+constexpr std::size_t reason_room = sizeof VerdictWords::reason;
+static_assert(longest_place_reason <= reason_room && longest_line_ends_reason <= reason_room);
 
 // What stands at position p of a text, in words.
 const char *described(std::string_view text, std::size_t p, Words &words)
@@ -178,19 +178,19 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
 // other kind, a judge that wants them may check such data as they stand, but
 // for a mark; otherwise the data are written anew. Each command holds "%s"
 // where the run's folder options belong.
-const char *line_ends_reason(std::string_view seen, LineEnds line_ends, bool marked)
+const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_ends, bool marked)
 {
     const char *const seen_ends = line_ends_in(seen);
     const char *const asked = line_ends_name(line_ends);
     const LineEnds other = other_line_ends(line_ends);
     const bool all_other = std::strcmp(seen_ends, line_ends_name(other)) == 0;
     const int length =
-        std::snprintf(reason, sizeof reason, "has %s%s line ends, not %s",
+        std::snprintf(reason, reason_room, "has %s%s line ends, not %s",
                       marked ? "a UTF-8 byte-order mark (EF BB BF) and " : "", seen_ends, asked);
     if (length <= 0)
         return reason;
     char *const rest = reason + length;
-    const std::size_t room = sizeof reason - static_cast<std::size_t>(length);
+    const std::size_t room = reason_room - static_cast<std::size_t>(length);
     // A mark stays in data that are checked as they stand: only data written
     // anew are right for either judge then.
     char first_way[sizeof "gradegen --check%s --line-ends=crlf checks it"];
@@ -233,10 +233,11 @@ bool right_with_cr_line_ends(std::string_view text, std::string_view copy)
 }
 
 // Where the whole copy is the text but for its line ends: why, or null.
-const char *line_ends_only(std::string_view text, std::string_view seen, LineEnds line_ends)
+const char *line_ends_only(char *reason, std::string_view text, std::string_view seen,
+                           LineEnds line_ends)
 {
     if (right_with_cr_line_ends(text, seen)) {
-        (void)std::snprintf(reason, sizeof reason,
+        (void)std::snprintf(reason, reason_room,
                             "has its lines ended by a CR alone, not by %s (gradegen%%s "
                             "--line-ends=%s writes it anew)",
                             line_ends_name(line_ends), line_ends_option_value(line_ends));
@@ -249,7 +250,7 @@ const char *line_ends_only(std::string_view text, std::string_view seen, LineEnd
     const Place place = first_difference(text, rest);
     if (rest == text || place.in_text != text.size() || place.in_copy != rest.size())
         return nullptr;
-    return line_ends_reason(rest, line_ends, marked);
+    return line_ends_reason(reason, rest, line_ends, marked);
 }
 
 // Whether the copy without `length` bytes at position p is the text.
@@ -265,7 +266,7 @@ bool right_without(std::string_view text, std::string_view copy, std::size_t p, 
 // copy's damage named, whether the copy would be right without it, and how
 // the lines before it end where that is the other way. `whole` tells whether
 // the file was read to its end.
-const char *content_reason(std::string_view text, std::string_view seen, bool whole,
+const char *content_reason(char *reason, std::string_view text, std::string_view seen, bool whole,
                            const Place &place, LineEnds line_ends)
 {
     Words expected_words;
@@ -274,18 +275,18 @@ const char *content_reason(std::string_view text, std::string_view seen, bool wh
     std::size_t length = 0;
     const auto added = [&length](int written) {
         if (written > 0)
-            length = std::min(sizeof reason - 1, length + static_cast<std::size_t>(written));
+            length = std::min(reason_room - 1, length + static_cast<std::size_t>(written));
     };
-    added(std::snprintf(reason, sizeof reason, "line %zu, column %zu: expected %s, found %s",
+    added(std::snprintf(reason, reason_room, "line %zu, column %zu: expected %s, found %s",
                         place.line, place.column, described(text, place.in_text, expected_words),
                         damage.words));
     if (right_without(text, seen, place.in_copy, damage.length))
-        added(std::snprintf(reason + length, sizeof reason - length,
-                            "; without it the file is right"));
+        added(
+            std::snprintf(reason + length, reason_room - length, "; without it the file is right"));
     const char *const expected_ends = line_ends_name(line_ends);
     const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
     if (*ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)
-        added(std::snprintf(reason + length, sizeof reason - length,
+        added(std::snprintf(reason + length, reason_room - length,
                             "; the lines before it end in %s, not %s", ends_before, expected_ends));
     return reason;
 }
@@ -294,15 +295,16 @@ const char *content_reason(std::string_view text, std::string_view seen, bool wh
 // A read that stopped at its limit is longer than any copy of the text, so
 // it is never right, never empty, and differs in content within what it
 // holds.
-const char *judged(std::string_view text, std::string_view seen, bool whole, LineEnds line_ends)
+const char *judged(char *reason, std::string_view text, std::string_view seen, bool whole,
+                   LineEnds line_ends)
 {
     if (seen == text)
         return nullptr;
     if (seen.empty())
         return "is empty";
-    if (const char *why = whole ? line_ends_only(text, seen, line_ends) : nullptr)
+    if (const char *why = whole ? line_ends_only(reason, text, seen, line_ends) : nullptr)
         return why;
-    return content_reason(text, seen, whole, first_difference(text, seen), line_ends);
+    return content_reason(reason, text, seen, whole, first_difference(text, seen), line_ends);
 }
 
 } // namespace
@@ -363,13 +365,16 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
     return sizeof "\xef\xbb\xbf" - 1 + lf_length + lines + 2;
 }
 
-Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends)
+Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends,
+                        VerdictWords &words)
 {
     // Only a regular file is read; the platform says why another is not,
     // in the words that writing uses.
     const OpenedFile file = opened_for_reading(name);
-    if (file.fd < 0)
-        return {file.why_not, file.nothing_there, file.word};
+    if (file.fd < 0) {
+        std::memcpy(words.word, file.word, sizeof words.word);
+        return {file.why_not, file.nothing_there, words.word[0] != '\0' ? words.word : nullptr};
+    }
 
     Buffer bytes;
     std::string_view seen;
@@ -379,7 +384,7 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen))
         verdict.reason = failure_reason();
     else
-        verdict.reason = judged(text, seen, seen.size() < limit, line_ends);
+        verdict.reason = judged(words.reason, text, seen, seen.size() < limit, line_ends);
     (void)close(file.fd);
     return verdict;
 }

@@ -6,8 +6,16 @@
 #include <cstddef>
 #include <string_view>
 
+// Room for the words of a verdict, which the caller owns: the reason where
+// it is made, and a word from outside that it quotes.
+struct VerdictWords {
+    char reason[512];
+    char word[4096];
+};
+
 // A file's verdict: why it does not hold exactly the text, or null where it
-// does; and whether nothing at all stands at its name.
+// does; and whether nothing at all stands at its name. The reason is a
+// constant or lies in the caller's VerdictWords.
 struct Verdict {
     const char *reason = nullptr;
     bool nothing_there = false;
@@ -16,10 +24,11 @@ struct Verdict {
 };
 
 // The verdict on the file `name` against `text`, the bytes that gradegen
-// writes with `line_ends`. The reason stays valid until the next call. A
-// reason that gives a command to run holds "%s" where the run's options
-// that name its folder belong, for report() to fill in.
-Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends);
+// writes with `line_ends`. A reason that gives a command to run holds "%s"
+// where the run's options that name its folder belong, for report() to
+// fill in.
+Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends,
+                        VerdictWords &words);
 
 // Room for the words of one byte that check names, as "byte 0xff".
 using FoundWords = char[sizeof "byte 0xff"];

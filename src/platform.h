@@ -66,9 +66,14 @@ struct OpenedFile {
     const char *why_not = nullptr;
     // Whether nothing at all stands at the name.
     bool nothing_there = false;
-    // A word from outside that each "%s" of `why_not` stands for, or null.
-    const char *word = nullptr;
     FileIdentity identity;
+    // A word from outside that each "%s" of `why_not` stands for (where a
+    // link leads), or empty. Only its first byte is set at first: clearing
+    // it all would cost more than opening the file.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+    char word[4096];
+
+    OpenedFile() { word[0] = '\0'; }
 };
 
 // Opens the data file `name` for writing without emptying it: created if

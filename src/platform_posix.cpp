@@ -147,11 +147,9 @@ static bool link_to_nothing(const char *name, OpenedFile &file)
     struct stat status {};
     if (lstat(name, &status) != 0 || !S_ISLNK(status.st_mode))
         return false;
-    static char target[4096];
-    const ssize_t length = readlink(name, target, sizeof target - 1);
-    target[length > 0 ? length : 0] = '\0';
+    const ssize_t length = readlink(name, file.word, sizeof file.word - 1);
+    file.word[length > 0 ? length : 0] = '\0';
     file.why_not = "is a link to %s, where nothing is";
-    file.word = target;
     return true;
 }
 

@@ -193,7 +193,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     }
     const OpenedFile file = opened_data_file(name);
     if (file.fd < 0) {
-        fail(run, name, file.why_not, {file.word != nullptr ? file.word : ""});
+        fail(run, name, file.why_not, {file.word});
         return;
     }
     if (const KnownFile *earlier = known_elsewhere(run, file.identity, name, false)) {

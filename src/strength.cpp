@@ -6,9 +6,9 @@
 
 #include "answer_inputs.h"
 #include "command_line.h"
-#include "ten_files.h"
 #include "platform.h"
 #include "problem.h"
+#include "ten_files.h"
 #include "wrong_solutions.h"
 
 #include <charconv>

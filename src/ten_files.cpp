@@ -19,8 +19,9 @@ static void check_test_file(TestSet &set)
 {
     Run &run = set.run;
     const char *const in = set.in;
-    const Verdict verdict =
-        file_difference(in, std::string_view(set.text, set.text_length), run.settings.line_ends);
+    VerdictWords words;
+    const Verdict verdict = file_difference(in, std::string_view(set.text, set.text_length),
+                                            run.settings.line_ends, words);
     // Windows users rename 6.in to .6.in as Explorer shows it.
     const bool without_full_stop = verdict.nothing_there && regular_file_at(in + 1);
     set.missing_files += verdict.nothing_there ? 1 : 0;

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string copy(reinterpret_cast<const char *>(data) + 1, size - 1);
     const std::filesystem::path file = folder / "copy";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
-    const char *verdict = file_difference(file.c_str(), expected, line_ends).reason;
+    VerdictWords words;
+    const char *verdict = file_difference(file.c_str(), expected, line_ends, words).reason;
     const std::string why =
         oracle::disagreement(expected, line_ends_name(line_ends), copy, verdict);
     if (!why.empty()) {

@@ -152,7 +152,9 @@ TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
             for (int i = 0; i < copies_per_text && wrong < 10; ++i) {
                 const std::string copy = i == 0 ? expected : damage.of(expected);
                 std::ofstream(file, std::ios::binary | std::ios::trunc) << copy;
-                const char *verdict = file_difference(file.c_str(), expected, line_ends).reason;
+                VerdictWords words;
+                const char *verdict =
+                    file_difference(file.c_str(), expected, line_ends, words).reason;
                 const std::string said = verdict == nullptr ? "OK" : verdict;
                 const std::string why = oracle::disagreement(expected, ends, copy, verdict);
                 if (why.empty())
