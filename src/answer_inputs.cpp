@@ -52,7 +52,7 @@ bool read_case(Run &run, int fd, const char *name, const char *command_name, Cas
     }
     FaultWords words;
     const InputFault fault =
-        input_fault(seen, seen.size() < sizeof bytes, run.settings.line_ends, test_case, words);
+        read_input_text(seen, seen.size() < sizeof bytes, run.settings.line_ends, test_case, words);
     const bool check = run.settings.mode == Mode::check;
     if (!fault.has_reason())
         return true;

@@ -1,5 +1,6 @@
-// gradegen --check: whether a file of the working folder holds exactly the
-// bytes that gradegen writes there, and where it does not, why. It reads no
+// gradegen --check: whether a file holds exactly the bytes that gradegen
+// writes there (one of the ten, or an answer that --check --answer
+// compares), and where it does not, why. It reads no
 // more of a file than could still be a copy of the text with other line ends
 // and a byte-order mark, so that a huge file is found wrong at once. Like the
 // rest of the program it keeps to fixed buffers and the C library, so that it
@@ -44,8 +45,6 @@ const char *line_ends_in(std::string_view text)
     return cr_lf ? line_ends_name(LineEnds::crlf) : lf ? line_ends_name(LineEnds::lf) : "";
 }
 
-using Words = FoundWords;
-
 // The longest reason of each kind: a place, what it expects, the longest
 // damage, and what the lines before it end in; or a mark and line ends with
 // both ways back.
@@ -61,7 +60,7 @@ constexpr std::size_t reason_room = sizeof VerdictWords::reason;
 static_assert(longest_place_reason <= reason_room && longest_line_ends_reason <= reason_room);
 
 // What stands at position p of a text, in words.
-const char *described(std::string_view text, std::size_t p, Words &words)
+const char *described(std::string_view text, std::size_t p, FoundWords &words)
 {
     if (p >= text.size())
         return "the end of the file";
@@ -135,10 +134,6 @@ bool utf16_follows(std::string_view copy, bool little_endian)
     return low != '\0' && high == '\0';
 }
 
-// What the copy holds where it first differs from the text, in the words of
-// the damage that copies through editors and other tools suffer, and how
-// many bytes that damage takes: where the copy would be right without them,
-// the reason says so. 0 bytes where taking none away could help.
 // The byte-order mark that a copy begins with, or no words.
 Damage mark_at_start(std::string_view copy)
 {
@@ -155,9 +150,13 @@ Damage mark_at_start(std::string_view copy)
     return {nullptr, 0};
 }
 
-// `whole` tells whether the copy was read to its end.
+// What the copy holds where it first differs from the text, in the words of
+// the damage that copies through editors and other tools suffer, and how
+// many bytes that damage takes: where the copy would be right without them,
+// the reason says so (0 bytes where taking it away would not make it
+// right). `whole` tells whether the copy was read to its end.
 Damage damage_at(std::string_view text, std::string_view copy, bool whole, const Place &place,
-                 Words &words)
+                 FoundWords &words)
 {
     const std::size_t p = place.in_copy;
     const bool wants_end = place.in_text == text.size();
@@ -269,8 +268,8 @@ bool right_without(std::string_view text, std::string_view copy, std::size_t p, 
 const char *content_reason(char *reason, std::string_view text, std::string_view seen, bool whole,
                            const Place &place, LineEnds line_ends)
 {
-    Words expected_words;
-    Words seen_words;
+    FoundWords expected_words;
+    FoundWords seen_words;
     const Damage damage = damage_at(text, seen, whole, place, seen_words);
     std::size_t length = 0;
     const auto added = [&length](int written) {

@@ -43,7 +43,7 @@ static const char usage[] =
     "                  FILE.out beside it (with --check: compare FILE.out with\n"
     "                  the answer); with no FILE or with -, answer standard\n"
     "                  input on standard output. An input is three lines: n\n"
-    "                  from 0 to 14, then two rows of n whole numbers, one\n"
+    "                  from 0 to " MOST_VALUES_IN_WORDS ", then two rows of n whole numbers, one\n"
     "                  space between values, each line ended as --line-ends\n"
     "                  says, nothing after; a product or the sum past 32 bits\n"
     "                  is refused. One that breaks the form gets no answer.\n"

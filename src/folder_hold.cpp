@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-bool went_on(FolderHold hold, const char *in_words)
+bool may_go_on(FolderHold hold, const char *in_words)
 {
     if (hold == FolderHold::held_by_another) {
         char seconds[16] = {};

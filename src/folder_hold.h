@@ -6,4 +6,4 @@
 // Says why the run does not hold the folder `in_words` ("this folder", "the
 // folder that -C judge names"), where it does not; false where the run must
 // not go on, as another holds the folder.
-bool went_on(FolderHold hold, const char *in_words);
+bool may_go_on(FolderHold hold, const char *in_words);

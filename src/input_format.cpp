@@ -237,8 +237,7 @@ InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], const st
 }
 
 // What a reason says that the count's line holds.
-static_assert(most_values == 14, "the reasons say 14");
-constexpr char count_expected[] = "a count from 0 to 14";
+constexpr char count_expected[] = "a count from 0 to " MOST_VALUES_IN_WORDS;
 
 // The whole input, read with the reader's line ends.
 InputFault read_input(Reader &reader, Case &test_case)
@@ -253,7 +252,8 @@ InputFault read_input(Reader &reader, Case &test_case)
         while (length < reader.text.size() && is_graphic(reader.text[length]))
             ++length;
         return token_fault(reader, count_expected, length,
-                           count < 0 ? "" : ": the rows hold at most 14 values");
+                           count < 0 ? ""
+                                     : ": the rows hold at most " MOST_VALUES_IN_WORDS " values");
     }
     const auto n = static_cast<std::int32_t>(count);
     test_case.n = n;
@@ -270,8 +270,8 @@ InputFault read_input(Reader &reader, Case &test_case)
 
 } // namespace
 
-InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
-                       FaultWords &words)
+InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
+                           FaultWords &words)
 {
     Reader reader{text, whole, line_ends, words};
     const InputFault fault = read_input(reader, test_case);

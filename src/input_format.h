@@ -40,5 +40,5 @@ struct InputFault {
 // n whole numbers each, separated by one space, every line ended by
 // `line_ends` and nothing after the third. Puts the case into `test_case`,
 // where the products and their sum fit the 32 bits of the reference answer.
-InputFault input_fault(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
-                       FaultWords &words);
+InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
+                           FaultWords &words);

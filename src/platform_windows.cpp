@@ -317,13 +317,6 @@ bool emptied(int fd)
     return false;
 }
 
-// The folder's identity, its volume's serial number and its file index,
-// names a mutex that every run in that folder shares, however the folder is
-// spelt: by another drive letter, a UNC path, subst or a junction. A mutex
-// holds no file in the folder and goes with the last run that has it, even
-// one that was killed. Checks take it as writers do: they are short, and
-// Windows has no shared form of it. Where the mutex cannot be had,
-// failure_reason() tells why.
 // The file or folder at `path`, opened only to know it, or
 // INVALID_HANDLE_VALUE.
 static HANDLE opened_folder(const char *path)
@@ -346,6 +339,13 @@ bool file_identity(const char *name, FileIdentity &identity)
     return known;
 }
 
+// The folder's identity, its volume's serial number and its file index,
+// names a mutex that every run in that folder shares, however the folder is
+// spelt: by another drive letter, a UNC path, subst or a junction. A mutex
+// holds no file in the folder and goes with the last run that has it, even
+// one that was killed. Checks take it as writers do: they are short, and
+// Windows has no shared form of it. Where the mutex cannot be had,
+// failure_reason() tells why.
 // A mutex that a thread owns may be waited for again, so a folder named
 // twice is held once all the same.
 HeldFolder held_folder(Hold /*hold*/, const char *path)

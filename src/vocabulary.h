@@ -75,8 +75,20 @@ inline bool begins_with(std::string_view text, std::string_view start)
     return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
 }
 
-// The most values that a row of a case holds.
+// The most values that a row of a case holds, and the same number as the
+// reasons and the usage text write it.
 constexpr std::size_t most_values = 14;
+#define MOST_VALUES_IN_WORDS "14"
+
+// Whether a number's decimal digits are `digits`.
+constexpr bool written_as(std::size_t number, const char *digits)
+{
+    std::size_t value = 0;
+    for (; *digits != '\0'; ++digits)
+        value = value * 10 + static_cast<std::size_t>(*digits - '0');
+    return value == number;
+}
+static_assert(written_as(most_values, MOST_VALUES_IN_WORDS));
 
 // The most bytes that one test file holds: the count's line, and two rows of
 // the most values, each value at most 11 characters ("-2147483648") and

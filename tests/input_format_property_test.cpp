@@ -86,7 +86,7 @@ Verdict program_verdict(const std::string &text, LineEnds line_ends)
 {
     Case test_case;
     FaultWords words;
-    const InputFault fault = input_fault(text, true, line_ends, test_case, words);
+    const InputFault fault = read_input_text(text, true, line_ends, test_case, words);
     if (fault.reason != nullptr)
         return {std::nullopt, fault.reason};
     return {reference_answer(test_case), ""};
@@ -133,7 +133,7 @@ TEST(InputFormat, RefusesATextAsLongAsTheReadLimit)
     std::string text(input_read_limit, '1');
     Case test_case;
     FaultWords words;
-    EXPECT_NE(input_fault(text, false, LineEnds::crlf, test_case, words).reason, nullptr);
+    EXPECT_NE(read_input_text(text, false, LineEnds::crlf, test_case, words).reason, nullptr);
     EXPECT_LT(2 * longest.size(), input_read_limit);
 }
 

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Case test_case;
     FaultWords words;
     const InputFault fault =
-        input_fault(text, size - 1 < input_read_limit, line_ends, test_case, words);
+        read_input_text(text, size - 1 < input_read_limit, line_ends, test_case, words);
     // No input as long as the read limit is right; the oracle's regular
     // expressions are left to shorter ones, which they judge in good time.
     const std::optional<std::int64_t> expected =

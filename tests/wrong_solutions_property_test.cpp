@@ -199,7 +199,7 @@ Case read_case(const std::string &text)
 {
     Case test_case;
     FaultWords words;
-    const InputFault fault = input_fault(text, true, LineEnds::lf, test_case, words);
+    const InputFault fault = read_input_text(text, true, LineEnds::lf, test_case, words);
     EXPECT_FALSE(fault.has_reason()) << text << ": " << fault.reason;
     return test_case;
 }
