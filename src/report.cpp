@@ -49,12 +49,30 @@ Letter utf8_letter(const unsigned char *text)
     return {length, code};
 }
 
-// Letters that reorder the text around them on a display: a name could
-// show itself as another.
-bool reorders_text(unsigned long code)
+// Letters that a terminal shows as nothing, or that change what it shows
+// around them, so that a name could pass for another: the code points that
+// Unicode calls default-ignorable (Default_Ignorable_Code_Point in the
+// Unicode Character Database's DerivedCoreProperties.txt: soft hyphens,
+// joiners, the marks and embeddings that reorder text, variation
+// selectors, tags, fillers), and the line and paragraph separators, after
+// which some viewers start a new line. Ranges, first and last.
+struct Range {
+    unsigned long first;
+    unsigned long last;
+};
+constexpr Range shown_escaped[] = {
+    {0x00ad, 0x00ad},   {0x034f, 0x034f},   {0x061c, 0x061c}, {0x115f, 0x1160},
+    {0x17b4, 0x17b5},   {0x180b, 0x180f},   {0x200b, 0x200f}, {0x2028, 0x202e},
+    {0x2060, 0x206f},   {0x3164, 0x3164},   {0xfe00, 0xfe0f}, {0xfeff, 0xfeff},
+    {0xffa0, 0xffa0},   {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
+};
+
+bool shows_nothing(unsigned long code)
 {
-    return code == 0x061c || code == 0x200e || code == 0x200f ||
-           (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+    for (const Range &range : shown_escaped)
+        if (code >= range.first && code <= range.last)
+            return true;
+    return false;
 }
 
 // A message being made, written in one piece so that runs that share a
@@ -115,9 +133,9 @@ Letter letter_at(const char *text)
     return {0, 0};
 }
 
-// Adds a word from outside the program so that it cannot drive a terminal:
-// a byte that is no letter appears as \xHH, and a letter that reorders the
-// text as \u{HHHH}.
+// Adds a word from outside the program so that it cannot drive a terminal
+// nor pass for another: a byte that is no letter appears as \xHH, and a
+// letter that shows nothing or reorders the text as \u{HHHH}.
 void add_shown(Message &message, const char *word, std::size_t length)
 {
     const char *const end = word + length;
@@ -127,7 +145,7 @@ void add_shown(Message &message, const char *word, std::size_t length)
         if (letter.length == 0)
             (void)std::snprintf(escaped, sizeof escaped, "\\x%02x",
                                 static_cast<unsigned char>(*next));
-        else if (letter.length > 1 && reorders_text(letter.code))
+        else if (letter.length > 1 && shows_nothing(letter.code))
             (void)std::snprintf(escaped, sizeof escaped, "\\u{%04lx}", letter.code);
         else
             escaped[0] = '\0';

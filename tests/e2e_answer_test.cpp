@@ -357,3 +357,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A name with a letter that shows nothing is shown with it escaped, in a
+// listing and in a report alike, so that two names never look the same.
+TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
+{
+    if (on_windows)
+        GTEST_SKIP() << "a file or pipe takes gradegen.exe's messages in a code page";
+    const std::string hidden = "d\xe2\x80\x8b";
+    write_file(folder.path() / "d.in", "1\n5\n7\n");
+    write_file(folder.path() / "d.out", "35");
+    write_file(folder.path() / (hidden + ".in"), "1\n5\n7\n");
+    write_file(folder.path() / (hidden + ".out"), "36");
+    RunOptions utf8;
+    utf8.environment = {"LC_ALL=C.UTF-8"};
+    const Outcome run = run_generator(
+        folder.path(), {"--line-ends=lf", "--check", "--answer", "d.in", hidden + ".in"}, utf8);
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.out, "d.out: OK\n");
+    EXPECT_EQ(run.err, "gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found '6'\n");
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // How a word from outside the program is shown in a message, in a UTF-8
 // locale: each UTF-8 letter as it is, at each edge of the ranges of lead
-// bytes, and every other byte escaped; so is each letter that reorders text.
+// bytes, and every other byte escaped; so is each letter that reorders text
+// or shows nothing.
 #include "report.h"
 
 #include <gtest/gtest.h>
@@ -82,17 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
                                "a\\u{061c}b"},
                     LetterCase{"LeftToRightMark", "\xe2\x80\x8e", "\\u{200e}"},
                     LetterCase{"RightToLeftMark", "\xe2\x80\x8f", "\\u{200f}"},
-                    LetterCase{"BeforeTheEmbeddings", "\xe2\x80\xa9", "\xe2\x80\xa9"},
                     LetterCase{"LeftToRightEmbedding", "\xe2\x80\xaa", "\\u{202a}"},
                     LetterCase{"RightToLeftOverride",
                                "a\xe2\x80\xae"
                                "bc",
                                "a\\u{202e}bc"},
                     LetterCase{"AfterTheOverrides", "\xe2\x80\xaf", "\xe2\x80\xaf"},
-                    LetterCase{"BeforeTheIsolates", "\xe2\x81\xa5", "\xe2\x81\xa5"},
                     LetterCase{"LeftToRightIsolate", "\xe2\x81\xa6", "\\u{2066}"},
                     LetterCase{"PopDirectionalIsolate", "\xe2\x81\xa9", "\\u{2069}"},
-                    LetterCase{"AfterTheIsolates", "\xe2\x81\xaa", "\xe2\x81\xaa"}),
+                    // Letters that show nothing, at the edges of their
+                    // ranges, and the separators that some viewers break a
+                    // line at.
+                    LetterCase{"SoftHyphen", "d\xc2\xad.in", "d\\u{00ad}.in"},
+                    LetterCase{"CombiningGraphemeJoiner", "\xcd\x8f", "\\u{034f}"},
+                    LetterCase{"HangulChoseongFiller", "\xe1\x85\x9f", "\\u{115f}"},
+                    LetterCase{"MongolianVowelSeparator", "\xe1\xa0\x8e", "\\u{180e}"},
+                    LetterCase{"BeforeTheSpaces", "\xe2\x80\x8a", "\xe2\x80\x8a"},
+                    LetterCase{"ZeroWidthSpace", "d\xe2\x80\x8b.in", "d\\u{200b}.in"},
+                    LetterCase{"BeforeTheSeparators", "\xe2\x80\xa7", "\xe2\x80\xa7"},
+                    LetterCase{"LineSeparator", "\xe2\x80\xa8", "\\u{2028}"},
+                    LetterCase{"ParagraphSeparator", "\xe2\x80\xa9", "\\u{2029}"},
+                    LetterCase{"BeforeTheWordJoiner", "\xe2\x81\x9f", "\xe2\x81\x9f"},
+                    LetterCase{"WordJoiner", "\xe2\x81\xa0", "\\u{2060}"},
+                    LetterCase{"FunctionApplication", "\xe2\x81\xa1", "\\u{2061}"},
+                    LetterCase{"LastFormatCharacter", "\xe2\x81\xaf", "\\u{206f}"},
+                    LetterCase{"SuperscriptZero", "\xe2\x81\xb0", "\xe2\x81\xb0"},
+                    LetterCase{"HangulFiller", "\xe3\x85\xa4", "\\u{3164}"},
+                    LetterCase{"VariationSelector", "\xef\xb8\x8f", "\\u{fe0f}"},
+                    LetterCase{"ByteOrderMark", "\xef\xbb\xbf", "\\u{feff}"},
+                    LetterCase{"HalfwidthHangulFiller", "\xef\xbe\xa0", "\\u{ffa0}"},
+                    LetterCase{"MusicalSymbolBeginBeam", "\xf0\x9d\x85\xb3", "\\u{1d173}"},
+                    LetterCase{"TagLatinSmallA", "\xf3\xa0\x81\xa1", "\\u{e0061}"},
+                    LetterCase{"LastTag", "\xf3\xa0\xbf\xbf", "\\u{e0fff}"},
+                    LetterCase{"PastTheTags", "\xf3\xa1\x80\x80", "\xf3\xa1\x80\x80"}),
     [](const testing::TestParamInfo<LetterCase> &info) { return std::string(info.param.name); });
 
 } // namespace
