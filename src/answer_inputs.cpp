@@ -130,11 +130,21 @@ void answer_file(Run &run, char **argv, int word, const char *next)
     }
     VerdictWords words;
     const Verdict verdict = file_difference(answer_file.bytes, text, run.settings.line_ends, words);
-    if (verdict.reason != nullptr)
+    if (verdict.reason == nullptr) {
+        list_ok(run, answer_file.bytes);
+        return;
+    }
+    if (verdict.word != nullptr || std::strchr(verdict.reason, '%') != nullptr) {
         fail(run, answer_file.bytes, verdict.reason,
              {verdict.word != nullptr ? verdict.word : run.folder_options});
-    else
-        list_ok(run, answer_file.bytes);
+        return;
+    }
+    // The way back: the command that writes the answer anew, from where the
+    // user stands.
+    char reason[sizeof words.reason + 64];
+    (void)std::snprintf(reason, sizeof reason, "%s (gradegen%%s%%s --answer %%q %s)",
+                        verdict.reason, verdict.nothing_there ? "writes it" : "writes it anew");
+    fail(run, answer_file.bytes, reason, {run.folder_options, line_ends_option(run), name});
 }
 
 // The length of the folder part of an input's name, before its last

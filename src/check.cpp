@@ -372,13 +372,16 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     const OpenedFile file = opened_for_reading(name);
     if (file.fd < 0) {
         std::memcpy(words.word, file.word, sizeof words.word);
-        return {file.why_not, file.nothing_there, words.word[0] != '\0' ? words.word : nullptr};
+        return {file.why_not, file.nothing_there, words.word[0] != '\0' ? words.word : nullptr,
+                false, {}};
     }
 
     Buffer bytes;
     std::string_view seen;
     const std::size_t limit = read_limit(text, line_ends);
     Verdict verdict;
+    verdict.opened = true;
+    verdict.identity = file.identity;
     clear_error();
     if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen))
         verdict.reason = failure_reason();

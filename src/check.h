@@ -1,6 +1,7 @@
 // gradegen --check: the judgement of one file of the folder.
 #pragma once
 
+#include "platform.h"
 #include "vocabulary.h"
 
 #include <cstddef>
@@ -21,6 +22,9 @@ struct Verdict {
     bool nothing_there = false;
     // A word from outside that each "%s" of the reason stands for, or null.
     const char *word = nullptr;
+    // The file that was read, where one was.
+    bool opened = false;
+    FileIdentity identity;
 };
 
 // The verdict on the file `name` against `text`, the bytes that gradegen

@@ -36,6 +36,13 @@ void end_run(Run &run)
     run.known.slots = run.known.first;
 }
 
+const char *line_ends_option(const Run &run)
+{
+    if (run.settings.line_ends == platform_line_ends)
+        return "";
+    return run.settings.line_ends == LineEnds::crlf ? " --line-ends=crlf" : " --line-ends=lf";
+}
+
 void fail(Run &run, const char *name, const char *reason, std::initializer_list<const char *> words)
 {
     report(name, reason, words);

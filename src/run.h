@@ -78,6 +78,10 @@ struct Run {
 // C++ library's unwinding, and with it the library itself.
 void end_run(Run &run);
 
+// The option of the run's line ends where they are not the platform's, as a
+// command that a message gives needs it: " --line-ends=crlf", or "".
+const char *line_ends_option(const Run &run);
+
 // Reports a failure as "gradegen: NAME: REASON" (see report()); the run
 // then exits with status 1.
 void fail(Run &run, const char *name, const char *reason,

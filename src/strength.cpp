@@ -147,10 +147,6 @@ void list_let_through(Run &run, const WrongSolution &wrong, int number)
         (void)std::snprintf(path.bytes, sizeof path.bytes, "%s%c%s", run.folder_path,
                             path_separator, name);
     const bool crlf = run.settings.line_ends == LineEnds::crlf;
-    char line_ends_option[sizeof " --line-ends=crlf"] = "";
-    if (run.settings.line_ends != platform_line_ends)
-        (void)std::snprintf(line_ends_option, sizeof line_ends_option, " --line-ends=%s",
-                            line_ends_option_value(run.settings.line_ends));
 #ifdef _WIN32
     // cmd's echo ends each line with CR LF; PowerShell writes LF alone.
     if (crlf) {
@@ -160,19 +156,19 @@ void list_let_through(Run &run, const WrongSolution &wrong, int number)
         (void)std::snprintf(echoes, sizeof echoes, "echo %.*s", static_cast<int>(lines.length - 6),
                             lines.text);
         list(run, "%s: let through; a test that catches it: (%s)> %q && gradegen%s%s --answer %s",
-             {wrong.name, echoes, path.bytes, run.folder_options, line_ends_option, name});
+             {wrong.name, echoes, path.bytes, run.folder_options, line_ends_option(run), name});
         return;
     }
     const InputWords lines = input_words(wrong.catching, " ", "`n");
     list(run,
          "%s: let through; a test that catches it: powershell -NoProfile -Command "
          "\"[IO.File]::WriteAllText('%s', \\\"%s\\\")\" && gradegen%s%s --answer %s",
-         {wrong.name, path.bytes, lines.text, run.folder_options, line_ends_option, name});
+         {wrong.name, path.bytes, lines.text, run.folder_options, line_ends_option(run), name});
 #else
     const InputWords lines = input_words(wrong.catching, " ", crlf ? "\\r\\n" : "\\n");
     list(run,
          "%s: let through; a test that catches it: printf '%s' > %q && gradegen%s%s --answer %s",
-         {wrong.name, lines.text, path.bytes, run.folder_options, line_ends_option, name});
+         {wrong.name, lines.text, path.bytes, run.folder_options, line_ends_option(run), name});
 #endif
 }
 

@@ -195,11 +195,17 @@ TEST_F(Generator, ChecksAnswerFilesWithoutWriting)
     SCOPED_TRACE(describe("the check", check));
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, "");
+    // The way back writes the answer with the run's line ends.
+    const std::string lf = on_windows ? " --line-ends=lf" : "";
     EXPECT_EQ(check.err,
               expected_err_here("gradegen: .1.out: line 1, column 3: expected the end of the file, "
                                 "found a line end (an answer file ends with its last digit); "
-                                "without it the file is right\n"
-                                "gradegen: .2.out: No such file or directory\n"
+                                "without it the file is right (gradegen" +
+                                lf +
+                                " --answer .1.in writes it anew)\n"
+                                "gradegen: .2.out: No such file or directory (gradegen" +
+                                lf +
+                                " --answer .2.in writes it)\n"
                                 "gradegen: .3.in: line 3, column 1: expected a number, found the "
                                 "end of the file: the row holds 0 values, not 1\n"
                                 "gradegen: .4.in: has CR LF line ends, not LF (for a judge that "
@@ -377,7 +383,8 @@ TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
         folder.path(), {"--line-ends=lf", "--check", "--answer", "d.in", hidden + ".in"}, utf8);
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(run.out, "d.out: OK\n");
-    EXPECT_EQ(run.err, "gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found '6'\n");
+    EXPECT_EQ(run.err, "gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found '6' "
+                       "(gradegen --answer 'd\\u{200b}.in' writes it anew)\n");
 }
 
 } // namespace

@@ -465,6 +465,21 @@ TEST_F(Generator, CheckKeepsTestOrderInOneLog)
                                          ".10.in: OK\n.10.out: OK\n"));
 }
 
+// A copy that made two of the ten files one, as a link between them does,
+// is named so, as writing names it.
+TEST_F(Generator, CheckNamesTwoFilesThatAreOne)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the link is made with Linux's call";
+    make_folder(folder.path(), {});
+    fs::remove(folder.path() / ".6.out");
+    fs::create_symlink(".6.in", folder.path() / ".6.out");
+    const Outcome run = run_generator(folder.path(), {"--check"});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: .6.out: is the same file as .6.in\n");
+}
+
 // The list of checked files that does not reach standard output fails the
 // check, though every file is right.
 TEST_F(Generator, CheckIntoFullOutputIsReported)
