@@ -235,6 +235,14 @@ static Request refused_word(const char *word, Mode mode)
                              : "gradegen takes no word such as '%s': a backslash before a closing "
                                "quote keeps the quote in the word; drop that backslash",
                        word);
+    // An input that a setter wrote, given to a run that forgot --answer.
+    const std::size_t length = std::strlen(word);
+    if (length > 3 && std::strcmp(word + length - 3, ".in") == 0 && regular_file_at(word))
+        return refused(check ? "--check takes no word such as '%s': to check the answer of the "
+                               "input %s, use --check --answer %q"
+                             : "gradegen takes no word such as '%s': to answer the input %s, use "
+                               "--answer %q",
+                       word);
     return refused(check ? "--check takes no word such as '%s': to check the folder %s, use -C %q"
                          : "gradegen takes no word such as '%s': to write into the folder %s, "
                            "use -C %q",

@@ -287,3 +287,23 @@ TEST(CommandLineWords, AreEscapedPastAsciiInALocaleThatIsNotUtf8)
 enum class Fault { folder, full_disk, quota_at_close, held_open };
 
 } // namespace
+
+namespace {
+
+// A word that names an input file is most likely an input whose run forgot
+// --answer: the refusal gives the command with it.
+TEST_F(Generator, RefusesAnInputFileGivenWithoutAnswer)
+{
+    write_file(folder.path() / ".1.in", "1\n5\n7\n");
+    const Outcome checked = run_generator(folder.path(), {"--check", ".1.in"});
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_EQ(checked.err, text("gradegen: --check takes no word such as '.1.in': to check the "
+                                "answer of the input .1.in, use --check --answer .1.in\n"));
+    const Outcome written = run_generator(folder.path(), {".1.in"});
+    EXPECT_EQ(written.status, 2);
+    EXPECT_EQ(written.err, text("gradegen: gradegen takes no word such as '.1.in': to answer the "
+                                "input .1.in, use --answer .1.in\n"));
+    EXPECT_EQ(folder_contents(folder.path()), (Files{{".1.in", "1\n5\n7\n"}}));
+}
+
+} // namespace
