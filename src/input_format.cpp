@@ -53,6 +53,8 @@ InputFault damage_fault(const Reader &reader, const char *expected, bool line_en
     FoundWords words;
     const Damage damage =
         found_damage(reader.text, reader.p, reader.whole, line_end_expected, words);
+    reader.words.damage_at = reader.p;
+    reader.words.damage_length = damage.length;
     return fault_at(reader, expected, damage.words, after);
 }
 
@@ -268,33 +270,66 @@ InputFault read_input(Reader &reader, Case &test_case)
     return {};
 }
 
+// Adds `more` to the reason of `fault`, which lies in `words`.
+InputFault with_more(const InputFault &fault, FaultWords &words, const char *more)
+{
+    const std::size_t length = std::strlen(words.reason);
+    (void)std::snprintf(words.reason + length, sizeof words.reason - length, "%s", more);
+    return fault;
+}
+
+// Whether `text` with `length` bytes at `at` taken away and `added` put
+// there is an input; `words` and `test_case` are the reading's own.
+bool input_if_mended(std::string_view text, std::size_t at, std::size_t length,
+                     std::string_view added, LineEnds line_ends, FaultWords &words, Case &test_case)
+{
+    char mended[input_read_limit];
+    const std::size_t size = text.size() - length + added.size();
+    if (size > sizeof mended)
+        return false;
+    std::memcpy(mended, text.data(), at);
+    std::memcpy(mended + at, added.data(), added.size());
+    std::memcpy(mended + at + added.size(), text.data() + at + length, text.size() - at - length);
+    Reader reader{std::string_view(mended, size), true, line_ends, words};
+    words.damage_length = 0;
+    return read_input(reader, test_case).reason == nullptr;
+}
+
 } // namespace
 
 InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
                            FaultWords &words)
 {
+    words.damage_length = 0;
     Reader reader{text, whole, line_ends, words};
     const InputFault fault = read_input(reader, test_case);
     if (fault.reason == nullptr || !whole)
         return fault;
-    // A byte-order mark before an input that is right without it, as
-    // Windows editors save one. The other readings below keep their words
-    // apart, so that the first reading's stay.
+    // The other readings below keep their words apart, so that the first
+    // reading's stay.
     FaultWords other_words;
     Case other_case;
-    FoundWords found;
-    const Damage mark = found_damage(text, 0, whole, false, found);
-    if (reader.p == 0 && mark.length > 0 && begins_with(mark.words, "a UTF-")) {
-        Reader unmarked{std::string_view(text.data() + mark.length, text.size() - mark.length),
-                        whole, line_ends, other_words};
-        if (read_input(unmarked, other_case).reason == nullptr) {
-            (void)std::snprintf(words.reason, sizeof words.reason,
-                                "line 1, column 1: expected %s, found %s; without it the input "
-                                "is right",
-                                count_expected, mark.words);
-            return {words.reason, nullptr};
-        }
-    }
+    // A damage without which the input is right: a byte-order mark, as
+    // Windows editors save one, a Ctrl-Z, a stray byte; but not a space
+    // between two values, without which they would be read as one.
+    const std::size_t at = words.damage_at;
+    const std::size_t after = at + words.damage_length;
+    const auto digit_at = [text](std::size_t p) {
+        return p < text.size() && text[p] >= '0' && text[p] <= '9';
+    };
+    const bool joins_values = at > 0 && digit_at(at - 1) &&
+                              (digit_at(after) || (after < text.size() && text[after] == '-'));
+    if (fault.token == nullptr && words.damage_length > 0 && !joins_values &&
+        std::strstr(fault.reason, "without it") == nullptr &&
+        input_if_mended(text, words.damage_at, words.damage_length, "", line_ends, other_words,
+                        other_case))
+        return with_more(fault, words, "; without it the input is right");
+    // A last line with no line end, as Notepad saves it.
+    const std::string_view line_end = line_end_bytes(line_ends);
+    if (input_if_mended(text, text.size(), 0, line_end, line_ends, other_words, other_case))
+        return with_more(fault, words,
+                         ": the last line has no line end; end it with Enter and save the file "
+                         "again (Notepad ends no last line by itself)");
     // Right but for its line ends, which are all of the other kind: a judge
     // that wants those may take the input as it stands.
     const LineEnds other = other_line_ends(line_ends);

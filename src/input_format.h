@@ -19,6 +19,10 @@ struct FaultWords {
     char reason[512];
     char token[24 + sizeof "..."];
     char holds[sizeof ": the row holds more than 1234567890 values, not 1234567890"];
+    // Where the damage that a reason names stands, and how many bytes it
+    // takes (0 where taking them away would not help).
+    std::size_t damage_at;
+    std::size_t damage_length;
 };
 
 // Why a text is not an input, or null `reason` where it is one; both point

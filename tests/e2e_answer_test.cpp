@@ -101,17 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "line so"},
         InputCase{"CtrlZ", "1\n5\n7\n\x1a", "",
                   "line 4, column 1: expected the end of the file, found a Ctrl-Z end-of-file "
-                  "mark (0x1a)"},
+                  "mark (0x1a); without it the input is right"},
         InputCase{"Tab", "2\n3\t1\n100 100\n", "",
                   "line 2, column 2: expected a space, found a tab"},
         InputCase{"TwoSpaces", "2\n3  1\n100 100\n", "",
-                  "line 2, column 3: expected a number, found a space"},
+                  "line 2, column 3: expected a number, found a space; without it the input is "
+                  "right"},
         InputCase{"TrailingSpace", "2\n3 1 \n100 100\n", "",
                   "line 2, column 4: expected a line end, found a space at the end of the line"},
         InputCase{"NoLastLineEnd", "2\n3 1\n100 100", "",
-                  "line 3, column 8: expected a line end, found the end of the file"},
+                  "line 3, column 8: expected a line end, found the end of the file: the last "
+                  "line has no line end; end it with Enter and save the file again (Notepad "
+                  "ends no last line by itself)"},
         InputCase{"BlankLineAfter", "2\n3 1\n100 100\n\n", "",
-                  "line 4, column 1: expected the end of the file, found a line end"},
+                  "line 4, column 1: expected the end of the file, found a line end; without it "
+                  "the input is right"},
         InputCase{"NotANumber", "2\n3 x\n100 100\n", "",
                   "line 2, column 3: expected a number, found 'x': a number here is decimal "
                   "digits, after a '-' where it is negative"},
@@ -138,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2 values"},
         InputCase{"ValueInAnEmptyRow", "0\n5\n\n", "",
                   "line 2, column 1: expected a line end, found '5': the row holds more than 0 "
-                  "values"},
+                  "values; without it the input is right"},
         InputCase{"CrLfLineEnds", "1\r\n5\r\n7\r\n", "",
                   "has CR LF line ends, not LF (for a judge that wants CR LF: gradegen --answer "
                   "--line-ends=crlf .1.in answers it)"},
