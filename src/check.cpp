@@ -372,8 +372,11 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     const OpenedFile file = opened_for_reading(name);
     if (file.fd < 0) {
         std::memcpy(words.word, file.word, sizeof words.word);
-        return {file.why_not, file.nothing_there, words.word[0] != '\0' ? words.word : nullptr,
-                false, {}};
+        return {file.why_not,
+                file.nothing_there,
+                words.word[0] != '\0' ? words.word : nullptr,
+                false,
+                {}};
     }
 
     Buffer bytes;

@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         check_standard_output(run);
         return run.exit_status;
     case Request::Action::version:
-        (void)std::printf("%s", version);
+        (void)std::fputs(version, stdout);
         check_standard_output(run);
         return run.exit_status;
     case Request::Action::data:

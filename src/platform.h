@@ -108,9 +108,10 @@ extern const char path_separator;
 // folder above it, the second: each "%q" stands for a path.
 extern const char move_up_command[];
 
-// The command that copies a whole folder, names that begin with a full stop
-// among them, for the hint that --check gives where none of the ten files is
-// in the folder.
+// How to copy a whole folder, names that begin with a full stop among
+// them, into the run's folder, for the hint that --check gives where none
+// of the ten files is in the folder: the command, and what to put where;
+// "%q" stands for the run's folder.
 extern const char whole_folder_copy[];
 
 // Empties a data file that opened_data_file opened; false with the reason

@@ -267,7 +267,7 @@ const char path_separator = '/';
 // The data's names all begin with a full stop and a digit.
 const char move_up_command[] = "mv %q/.[0-9]* %q";
 
-const char whole_folder_copy[] = "cp -a DIR/. DEST/";
+const char whole_folder_copy[] = "cp -a, its name followed by /. and then %q";
 
 bool emptied(int fd)
 {

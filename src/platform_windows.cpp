@@ -305,7 +305,7 @@ const char move_up_command[] = "robocopy %q %q /mov";
 
 // Windows' own copies keep names that begin with a full stop; tools from
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.
-const char whole_folder_copy[] = "robocopy DIR DEST";
+const char whole_folder_copy[] = "robocopy, its name and then %q";
 
 bool emptied(int fd)
 {

@@ -27,8 +27,11 @@ bool name_of(const KnownFile &file, FileName &name)
 
 void end_run(Run &run)
 {
+    // free() is not called where nothing was allocated: the first call of
+    // a function of the C library costs its look-up.
     for (char *&storage : run.folder_storage) {
-        std::free(storage);
+        if (storage != nullptr)
+            std::free(storage);
         storage = nullptr;
     }
     if (run.known.slots != run.known.first)

@@ -161,10 +161,12 @@ static void report_missing_data(TestSet &set)
             return;
         }
     }
-    fail(run, nullptr,
-         "none of the ten files is in %s; cp DIR/* and zip * leave out names that begin with a "
-         "full stop: copy a whole folder with %s",
-         {run.folder_in_words, whole_folder_copy});
+    char reason[256];
+    (void)std::snprintf(reason, sizeof reason,
+                        "none of the ten files is in %%s; cp DIR/* and zip * leave out names that "
+                        "begin with a full stop: copy the folder of the data whole with %s",
+                        whole_folder_copy);
+    fail(run, nullptr, reason, {run.folder_in_words, run.folder_path});
 }
 
 void finish_test_set(TestSet &set)

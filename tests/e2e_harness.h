@@ -447,7 +447,8 @@ inline std::string windows_words(const std::string &linux_err)
 {
     std::string err = std::regex_replace(linux_err, std::regex("Is a directory"), "Access denied");
     err = std::regex_replace(err, std::regex("No such file or directory"), "File not found");
-    err = std::regex_replace(err, std::regex("cp -a DIR/\\. DEST/"), "robocopy DIR DEST");
+    err = std::regex_replace(err, std::regex("cp -a, its name followed by /\\. and then"),
+                             "robocopy, its name and then");
     return std::regex_replace(err, std::regex("No space left on device"), "write error");
 }
 
@@ -485,7 +486,8 @@ inline std::string all_missing()
 {
     return each_missing() +
            "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
-           "that begin with a full stop: copy a whole folder with cp -a DIR/. DEST/\n";
+           "that begin with a full stop: copy the folder of the data whole with cp -a, its name "
+           "followed by /. and then .\n";
 }
 
 // Runs a command line through the shell in `folder`, with "gradegen" at its
