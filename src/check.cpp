@@ -177,12 +177,14 @@ Damage damage_at(std::string_view text, std::string_view copy, bool whole, const
 // other kind, a judge that wants them may check such data as they stand, but
 // for a mark; otherwise the data are written anew. Each command holds "%s"
 // where the run's folder options belong.
-const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_ends, bool marked)
+const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_ends, bool marked,
+                             bool &all_of_other_kind)
 {
     const char *const seen_ends = line_ends_in(seen);
     const char *const asked = line_ends_name(line_ends);
     const LineEnds other = other_line_ends(line_ends);
     const bool all_other = std::strcmp(seen_ends, line_ends_name(other)) == 0;
+    all_of_other_kind = all_other && !marked;
     const int length =
         std::snprintf(reason, reason_room, "has %s%s line ends, not %s",
                       marked ? "a UTF-8 byte-order mark (EF BB BF) and " : "", seen_ends, asked);
@@ -233,7 +235,7 @@ bool right_with_cr_line_ends(std::string_view text, std::string_view copy)
 
 // Where the whole copy is the text but for its line ends: why, or null.
 const char *line_ends_only(char *reason, std::string_view text, std::string_view seen,
-                           LineEnds line_ends)
+                           LineEnds line_ends, bool &all_of_other_kind)
 {
     if (right_with_cr_line_ends(text, seen)) {
         (void)std::snprintf(reason, reason_room,
@@ -249,7 +251,7 @@ const char *line_ends_only(char *reason, std::string_view text, std::string_view
     const Place place = first_difference(text, rest);
     if (rest == text || place.in_text != text.size() || place.in_copy != rest.size())
         return nullptr;
-    return line_ends_reason(reason, rest, line_ends, marked);
+    return line_ends_reason(reason, rest, line_ends, marked, all_of_other_kind);
 }
 
 // Whether the copy without `length` bytes at position p is the text.
@@ -295,13 +297,14 @@ const char *content_reason(char *reason, std::string_view text, std::string_view
 // it is never right, never empty, and differs in content within what it
 // holds.
 const char *judged(char *reason, std::string_view text, std::string_view seen, bool whole,
-                   LineEnds line_ends)
+                   LineEnds line_ends, bool &all_of_other_kind)
 {
     if (seen == text)
         return nullptr;
     if (seen.empty())
         return "is empty";
-    if (const char *why = whole ? line_ends_only(reason, text, seen, line_ends) : nullptr)
+    if (const char *why =
+            whole ? line_ends_only(reason, text, seen, line_ends, all_of_other_kind) : nullptr)
         return why;
     return content_reason(reason, text, seen, whole, first_difference(text, seen), line_ends);
 }
@@ -367,6 +370,7 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
 Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends,
                         VerdictWords &words)
 {
+    words.all_of_other_kind = false;
     // Only a regular file is read; the platform says why another is not,
     // in the words that writing uses.
     const OpenedFile file = opened_for_reading(name);
@@ -389,7 +393,8 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen))
         verdict.reason = failure_reason();
     else
-        verdict.reason = judged(words.reason, text, seen, seen.size() < limit, line_ends);
+        verdict.reason = judged(words.reason, text, seen, seen.size() < limit, line_ends,
+                                words.all_of_other_kind);
     (void)close(file.fd);
     return verdict;
 }

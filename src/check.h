@@ -12,6 +12,9 @@
 struct VerdictWords {
     char reason[512];
     char word[4096];
+    // Whether the file is right but for its line ends, which are all of the
+    // other kind, and no byte-order mark stands before it.
+    bool all_of_other_kind;
 };
 
 // A file's verdict: why it does not hold exactly the text, or null where it

@@ -22,6 +22,11 @@ static void check_test_file(TestSet &set)
     VerdictWords words;
     const Verdict verdict = file_difference(in, std::string_view(set.text, set.text_length),
                                             run.settings.line_ends, words);
+    if (std::strstr(in, ".in") != nullptr) {
+        set.inputs_right += verdict.opened && verdict.reason == nullptr ? 1 : 0;
+        if (words.all_of_other_kind && set.inputs_with_other_line_ends++ == 0)
+            std::memcpy(set.first_with_other_line_ends, in, sizeof set.first_with_other_line_ends);
+    }
     // Windows users rename 6.in to .6.in as Explorer shows it.
     const bool without_full_stop = verdict.nothing_there && regular_file_at(in + 1);
     set.missing_files += verdict.nothing_there ? 1 : 0;
@@ -169,10 +174,35 @@ static void report_missing_data(TestSet &set)
     fail(run, nullptr, reason, {run.folder_in_words, run.folder_path});
 }
 
+// Where some input files are right with the line ends asked for and others
+// with the other kind, checking with either finds the others wrong: only
+// writing the folder anew mends it, with the kind that most have.
+static void report_mixed_inputs(TestSet &set)
+{
+    Run &run = set.run;
+    const LineEnds asked = run.settings.line_ends;
+    const LineEnds most =
+        set.inputs_with_other_line_ends > set.inputs_right ? other_line_ends(asked) : asked;
+    const int other = set.inputs_with_other_line_ends;
+    char reason[256];
+    (void)std::snprintf(reason, sizeof reason,
+                        "%d of the input files, %%s%s, %s %s line ends, and %d %s %s: no check "
+                        "takes both; gradegen%%s --line-ends=%s writes the folder anew with %s",
+                        other, other == 1 ? "" : " among them", other == 1 ? "has" : "have",
+                        line_ends_name(other_line_ends(asked)), set.inputs_right,
+                        set.inputs_right == 1 ? "has" : "have", line_ends_name(asked),
+                        line_ends_option_value(most), line_ends_name(most));
+    fail(run, nullptr, reason, {set.first_with_other_line_ends, run.folder_options});
+}
+
 void finish_test_set(TestSet &set)
 {
     // The end of the process would close the last file without a check.
     finish_test_file(set, nullptr);
-    if (set.run.settings.mode == Mode::check && set.missing_files == test_file_count)
+    if (set.run.settings.mode != Mode::check)
+        return;
+    if (set.missing_files == test_file_count)
         report_missing_data(set);
+    if (set.inputs_right > 0 && set.inputs_with_other_line_ends > 0)
+        report_mixed_inputs(set);
 }

@@ -38,6 +38,11 @@ struct TestSet {
     // stand beside their names without the full stop.
     int missing_files = 0;
     int missing_full_stops = 0;
+    // How many input files are right, and how many are right but for line
+    // ends that are all of the other kind, and the first of those.
+    int inputs_right = 0;
+    int inputs_with_other_line_ends = 0;
+    char first_with_other_line_ends[sizeof ".10.in"] = {};
 };
 
 // Finishes the current file, writing or checking it, and starts the one

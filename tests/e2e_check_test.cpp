@@ -465,6 +465,36 @@ TEST_F(Generator, CheckKeepsTestOrderInOneLog)
                                          ".10.in: OK\n.10.out: OK\n"));
 }
 
+// Where an editor saved some input files with the other line ends, no
+// check takes them all: the run says so once, with the command that writes
+// the folder anew with the kind that most have, which then mends it.
+TEST_F(Generator, CheckOfMixedInputsGivesTheWayThatMendsThem)
+{
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const std::string other = on_windows ? "LF" : "CR LF";
+    const std::string asked = on_windows ? "CR LF" : "LF";
+    std::string input = read_file(folder.path() / ".8.in");
+    input = on_windows ? std::regex_replace(input, std::regex("\r\n"), "\n")
+                       : std::regex_replace(input, std::regex("\n"), "\r\n");
+    write_file(folder.path() / ".8.in", input);
+    const Outcome run = run_generator(folder.path(), {"--check"});
+    SCOPED_TRACE(describe("the check", run));
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_EQ(lines.size(), 2U);
+    const std::string summary =
+        "gradegen: 1 of the input files, .8.in, has " + other + " line ends, and 4 have " + asked +
+        ": no check takes both; gradegen --line-ends=" + (on_windows ? "crlf" : "lf") +
+        " writes the folder anew with " + asked;
+    EXPECT_EQ(lines[1], summary);
+    if (on_windows)
+        return;
+    std::smatch command;
+    ASSERT_TRUE(std::regex_search(lines[1], command, std::regex("both; (gradegen [^ ]*) writes")));
+    EXPECT_EQ(run_in_shell(folder.path(), command[1].str()), 0);
+    EXPECT_EQ(run_generator(folder.path(), {"--check"}).status, 0);
+}
+
 // A copy that made two of the ten files one, as a link between them does,
 // is named so, as writing names it.
 TEST_F(Generator, CheckNamesTwoFilesThatAreOne)
