@@ -6,15 +6,26 @@
 
 #include <charconv>
 
-bool may_go_on(FolderHold hold, const char *in_words)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the path, then its words.
+bool may_go_on(FolderHold hold, const char *path, const char *in_words)
 {
     if (hold == FolderHold::held_by_another) {
         char seconds[16] = {};
         (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
-        report(nullptr,
-               "another run or program holds %s; after waiting %s seconds nothing was done: run "
-               "gradegen again once it has let go",
-               {in_words, seconds});
+        FolderHolder holder;
+        if (folder_holder(path, holder)) {
+            char process[sizeof "-9223372036854775808"] = {};
+            (void)std::to_chars(process, process + sizeof process - 1, holder.process);
+            report(nullptr,
+                   "another run or program holds %s (process %s, %s); after waiting %s seconds "
+                   "nothing was done: run gradegen again once it has let go",
+                   {in_words, process, holder.name, seconds});
+        } else {
+            report(nullptr,
+                   "another run or program holds %s (the system does not say which); after "
+                   "waiting %s seconds nothing was done: run gradegen again once it has let go",
+                   {in_words, seconds});
+        }
         return false;
     }
     // As on a file system without locks: the run goes on, and says so.

@@ -142,6 +142,17 @@ struct HeldFolder {
 // go or the run ends.
 HeldFolder held_folder(Hold hold, const char *path = ".");
 
+// The process that holds a folder, where the system tells it: its id and
+// its name.
+struct FolderHolder {
+    long long process = 0;
+    char name[64] = "";
+};
+
+// Who holds the folder at `path` with a lock, where the system says (on
+// Linux, /proc/locks); false where it does not.
+bool folder_holder(const char *path, FolderHolder &holder);
+
 // Lets go of a folder that held_folder() held, so that its descriptors
 // serve the next.
 void let_go(HeldFolder &folder);

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string_view>
 
 // Standard input is read as bytes already.
 void read_standard_input_as_bytes() {}
@@ -393,6 +395,97 @@ HeldFolder held_folder(Hold hold, const char *path)
     }
     let_go(held);
     return held;
+}
+
+// The whole of a small file of the system into `bytes`, cut at its room;
+// its length, or 0.
+static std::size_t system_file(const char *name, char *bytes, std::size_t room)
+{
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t length = 0;
+    for (ssize_t got = 0;
+         length + 1 < room && (got = read(fd, bytes + length, room - 1 - length)) > 0;)
+        length += static_cast<std::size_t>(got);
+    (void)close(fd);
+    bytes[length] = '\0';
+    return length;
+}
+
+// Reads a number in base `base` at `*at`, moving past it.
+static unsigned long long number_at(const char *&at, int base)
+{
+    unsigned long long value = 0;
+    for (;; ++at) {
+        const char c = *at;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99;
+        if (digit >= base)
+            return value;
+        value =
+            value * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
+    }
+}
+
+#ifdef __linux__
+// The process that holds the lock of one line of /proc/locks, from `line`
+// to `end`, where it locks the file `folder`; 0 where it does not. A line
+// reads "1: FLOCK  ADVISORY  WRITE 4242 fd:01:1234 0 EOF"; a waiter's has
+// "->" after the number, and is no holder.
+static unsigned long long locking_process(const char *line, const char *end,
+                                          const struct stat &folder)
+{
+    const std::string_view text(line, static_cast<std::size_t>(end - line));
+    const std::size_t kind = text.find("FLOCK");
+    if (kind == std::string_view::npos || text.find("->") != std::string_view::npos)
+        return 0;
+    const char *at = line + kind;
+    // Past the kind, the advisory word and the mode.
+    for (int field = 0; field < 3; ++field) {
+        while (at < end && *at != ' ')
+            ++at;
+        while (at < end && *at == ' ')
+            ++at;
+    }
+    const unsigned long long process = number_at(at, 10);
+    const unsigned long long device_major = number_at(++at, 16);
+    const unsigned long long device_minor = number_at(++at, 16);
+    const unsigned long long inode = number_at(++at, 10);
+    const bool same = device_major == major(folder.st_dev) &&
+                      device_minor == minor(folder.st_dev) && inode == folder.st_ino;
+    return same ? process : 0;
+}
+#endif
+
+bool folder_holder(const char *path, FolderHolder &holder)
+{
+#ifdef __linux__
+    struct stat folder {};
+    char locks[65536];
+    if (stat(path, &folder) != 0 || system_file("/proc/locks", locks, sizeof locks) == 0)
+        return false;
+    for (const char *line = locks; *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        if (end == nullptr)
+            end = line + std::strlen(line);
+        if (const unsigned long long process = locking_process(line, end, folder)) {
+            holder.process = static_cast<long long>(process);
+            char comm[sizeof "/proc/18446744073709551615/comm"];
+            (void)std::snprintf(comm, sizeof comm, "/proc/%llu/comm", process);
+            const std::size_t length = system_file(comm, holder.name, sizeof holder.name);
+            if (length > 0 && holder.name[length - 1] == '\n')
+                holder.name[length - 1] = '\0';
+            if (holder.name[0] == '\0')
+                (void)std::snprintf(holder.name, sizeof holder.name, "whose name is not known");
+            return true;
+        }
+        line = *end == '\0' ? end : end + 1;
+    }
+#else
+    (void)path;
+    (void)holder;
+#endif
+    return false;
 }
 
 void let_go(HeldFolder &folder)

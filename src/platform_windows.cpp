@@ -385,6 +385,12 @@ HeldFolder held_folder(Hold /*hold*/, const char *path)
     return held;
 }
 
+// Windows does not say who owns a named mutex.
+bool folder_holder(const char * /*path*/, FolderHolder & /*holder*/)
+{
+    return false;
+}
+
 void let_go(HeldFolder &folder)
 {
     if (folder.kept[0] != -1) {

@@ -91,7 +91,7 @@ bool took_folder(Run &run, const char *path, const char *in_words)
 {
     let_go(run.held);
     run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
-    if (may_go_on(run.held.hold, in_words))
+    if (may_go_on(run.held.hold, path, in_words))
         return true;
     run.exit_status = 1;
     return false;

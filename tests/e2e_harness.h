@@ -106,12 +106,31 @@ inline std::string each_input_file(const std::string &reason)
     return lines;
 }
 
-// What a run says when another holds its folder past its wait.
-inline std::string held_folder_report(const std::string &folder = "")
+// What a run says when another holds its folder past its wait: `holder` as
+// "process 4242, e2e_test", or empty where the system does not say who.
+inline std::string held_folder_report(const std::string &folder = "",
+                                      const std::string &holder = "")
 {
     return "gradegen: another run or program holds " +
            (folder.empty() ? std::string("this folder") : "the folder that " + folder + " names") +
-           "; after waiting 10 seconds nothing was done: run gradegen again once it has let go\n";
+           " (" + (holder.empty() ? std::string("the system does not say which") : holder) +
+           "); after waiting 10 seconds nothing was done: run gradegen again once it has let go\n";
+}
+
+// The test's own process, as a report names a holder: Linux says who holds
+// a lock.
+inline std::string this_process()
+{
+    return "process " + std::to_string(getpid()) + ", e2e_test";
+}
+
+// Whether a report says that another holds this folder, whoever it is.
+inline bool gave_up_on_held_folder(const std::string &err)
+{
+    static const std::regex report(
+        "gradegen: another run or program holds this folder \\([^)]*\\); after waiting 10 "
+        "seconds nothing was done: run gradegen again once it has let go\r?\n");
+    return std::regex_match(err, report);
 }
 
 // The ten names in the order in which the generator writes them.

@@ -161,9 +161,8 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
 {
     const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
     const auto start = std::chrono::steady_clock::now();
-    const std::string gave_up = text(held_folder_report());
-    const auto wrote_or_gave_up = [&gave_up](const Outcome &run) {
-        return run.status == 0 || (run.status == 1 && run.err == gave_up);
+    const auto wrote_or_gave_up = [](const Outcome &run) {
+        return run.status == 0 || (run.status == 1 && gave_up_on_held_folder(run.err));
     };
     const std::string before =
         each_input_file("has LF line ends, not CR LF " + line_ends_hint("LF"));
@@ -193,7 +192,7 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
         ASSERT_TRUE(wrote_or_gave_up(crlf_written)) << describe("the CR LF run", crlf_written);
         const bool saw_before = checked.status == 1 && checked.err == text(before);
         const bool saw_after = checked.status == 0 && checked.err.empty();
-        const bool check_gave_up = checked.status == 1 && checked.err == gave_up;
+        const bool check_gave_up = checked.status == 1 && gave_up_on_held_folder(checked.err);
         if (!saw_before && !saw_after && !check_gave_up) {
             ++half_seen;
             ADD_FAILURE() << describe("a check beside a writing run", checked);
@@ -227,7 +226,7 @@ TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
     close(held);
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, held_folder_report());
+    EXPECT_EQ(run.err, held_folder_report("", this_process()));
     EXPECT_GE(waited, std::chrono::seconds(10));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
@@ -248,9 +247,8 @@ TEST_F(Generator, RunsInAFolderThatTheyMayNotReadTakeTurns)
     if (on_windows)
         GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
     const RunOptions as_user = {Console::ordinary, Rights::owners_only};
-    const std::string gave_up = text(held_folder_report());
-    const auto wrote_or_gave_up = [&gave_up](const Outcome &run) {
-        return run.status == 0 || (run.status == 1 && run.err == gave_up);
+    const auto wrote_or_gave_up = [](const Outcome &run) {
+        return run.status == 0 || (run.status == 1 && gave_up_on_held_folder(run.err));
     };
     const auto drop_folder = [this] {
         fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
@@ -317,7 +315,7 @@ TEST_F(Generator, HoldsItsFolderWithFewDescriptors)
     close(held);
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, held_folder_report());
+    EXPECT_EQ(run.err, held_folder_report("", this_process()));
     EXPECT_EQ(folder_contents(folder.path()), Files{});
 }
 
