@@ -87,6 +87,69 @@ void answer_standard_input(Run &run)
         fail(run, "standard output", failure_reason());
 }
 
+// The length of the folder part of an input's name, before its last
+// separator: 0 for a name in the run's folder. A root keeps its separator.
+std::size_t folder_length(const char *name)
+{
+    std::size_t end = 0;
+    for (std::size_t i = 0; name[i] != '\0'; ++i)
+        if (name[i] == '/' || name[i] == path_separator)
+            end = i + 1;
+    if (end == 0)
+        return 0;
+    const std::size_t last = end - 1;
+    if (last == 0 || name[last - 1] == ':')
+        return last + 1;
+    return last;
+}
+
+// Reports an input that is not there, with the name nearly like it that
+// is, and the command that uses it: Explorer hides the .txt that Notepad
+// adds; a shell's * leaves out names that begin with a full stop, which
+// Explorer shows too, so that a setter types them without it.
+void report_missing_input(Run &run, const char *name, const char *why_not)
+{
+    const std::size_t folder = folder_length(name);
+    const std::size_t start = folder == 0 ? 0 : folder + (name[folder] == '/' ? 1 : 0);
+    const char *const base = name + start;
+    FileName near;
+    const int length = static_cast<int>(start);
+    if (shell_globs_names && std::strcmp(base, "*.in") == 0) {
+        // The folder quoted, and the pattern left for the shell to expand.
+        FileName folder_part;
+        (void)std::snprintf(folder_part.bytes, sizeof folder_part.bytes, "%.*s", length, name);
+        const std::size_t quoted =
+            length == 0 ? 0 : shell_quoted(folder_part.bytes, near.bytes, sizeof near.bytes);
+        (void)std::snprintf(near.bytes + quoted, sizeof near.bytes - quoted, ".*.in");
+        fail(run, name,
+             "%s: the shell's * leaves out names that begin with a full stop, such as the tests' "
+             "own: gradegen%s%s --answer %s takes them",
+             {why_not, run.folder_options, line_ends_option(run), near.bytes});
+        return;
+    }
+    (void)std::snprintf(near.bytes, sizeof near.bytes, "%s.txt", name);
+    if (regular_file_at(near.bytes)) {
+        char reason[256];
+        (void)std::snprintf(reason, sizeof reason,
+                            "%%s; %%s is here, named so by an editor that adds .txt, which "
+                            "Explorer hides: %s renames it",
+                            rename_command);
+        fail(run, name, reason, {why_not, near.bytes, near.bytes, name});
+        return;
+    }
+    if (*base != '.') {
+        (void)std::snprintf(near.bytes, sizeof near.bytes, "%.*s.%s", length, name, base);
+        if (regular_file_at(near.bytes)) {
+            fail(run, name,
+                 "%s; %s is here, a name with a full stop before it: gradegen%s%s --answer %q "
+                 "takes it",
+                 {why_not, near.bytes, run.folder_options, line_ends_option(run), near.bytes});
+            return;
+        }
+    }
+    fail(run, name, why_not);
+}
+
 // Answers the input argv[word]; `next` names the input after it, or is null.
 void answer_file(Run &run, char **argv, int word, const char *next)
 {
@@ -99,6 +162,10 @@ void answer_file(Run &run, char **argv, int word, const char *next)
         return;
     }
     const OpenedFile input = opened_for_reading(name);
+    if (input.fd < 0 && input.nothing_there) {
+        report_missing_input(run, name, input.why_not);
+        return;
+    }
     if (input.fd < 0) {
         fail(run, name, input.why_not, {input.word});
         return;
@@ -145,22 +212,6 @@ void answer_file(Run &run, char **argv, int word, const char *next)
     (void)std::snprintf(reason, sizeof reason, "%s (gradegen%%s%%s --answer %%q %s)",
                         verdict.reason, verdict.nothing_there ? "writes it" : "writes it anew");
     fail(run, answer_file.bytes, reason, {run.folder_options, line_ends_option(run), name});
-}
-
-// The length of the folder part of an input's name, before its last
-// separator: 0 for a name in the run's folder. A root keeps its separator.
-std::size_t folder_length(const char *name)
-{
-    std::size_t end = 0;
-    for (std::size_t i = 0; name[i] != '\0'; ++i)
-        if (name[i] == '/' || name[i] == path_separator)
-            end = i + 1;
-    if (end == 0)
-        return 0;
-    const std::size_t last = end - 1;
-    if (last == 0 || name[last - 1] == ':')
-        return last + 1;
-    return last;
 }
 
 // Whether two names lie in one folder, as they are spelt.

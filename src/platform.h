@@ -108,6 +108,14 @@ extern const char path_separator;
 // folder above it, the second: each "%q" stands for a path.
 extern const char move_up_command[];
 
+// Whether the platform's shell expands a word such as *.in into names,
+// leaving out those that begin with a full stop.
+extern const bool shell_globs_names;
+
+// The command that renames a file, the first word, to the second: each
+// "%q" stands for a path.
+extern const char rename_command[];
+
 // How to copy a whole folder, names that begin with a full stop among
 // them, into the run's folder, for the hint that --check gives where none
 // of the ten files is in the folder: the command, and what to put where;

@@ -149,6 +149,11 @@ static bool link_to_nothing(const char *name, OpenedFile &file)
     struct stat status {};
     if (lstat(name, &status) != 0 || !S_ISLNK(status.st_mode))
         return false;
+    // Another program may have put something at its end meanwhile: then the
+    // name is judged by what stands there.
+    struct stat target {};
+    if (stat(name, &target) == 0 || errno != ENOENT)
+        return false;
     const ssize_t length = readlink(name, file.word, sizeof file.word - 1);
     file.word[length > 0 ? length : 0] = '\0';
     file.why_not = "is a link to %s, where nothing is";
@@ -180,6 +185,10 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
     if (fd < 0) {
         const int error = errno;
         if (file.why_not != nullptr || link_to_nothing(name, file))
+            return file;
+        // What was swapped in between the look and the opening, such as a
+        // FIFO with no reader, is called what it is.
+        if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
             return file;
         errno = error;
         file.why_not = failure_reason();
@@ -268,6 +277,10 @@ const char path_separator = '/';
 
 // The data's names all begin with a full stop and a digit.
 const char move_up_command[] = "mv %q/.[0-9]* %q";
+
+const bool shell_globs_names = true;
+
+const char rename_command[] = "mv %q %q";
 
 const char whole_folder_copy[] = "cp -a, its name followed by /. and then %q";
 

@@ -305,6 +305,11 @@ const char move_up_command[] = "robocopy %q %q /mov";
 
 // Windows' own copies keep names that begin with a full stop; tools from
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.
+// cmd and PowerShell hand a program its * as it stands.
+const bool shell_globs_names = false;
+
+const char rename_command[] = "move %q %q";
+
 const char whole_folder_copy[] = "robocopy, its name and then %q";
 
 bool emptied(int fd)

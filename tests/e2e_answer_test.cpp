@@ -392,3 +392,35 @@ TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
 }
 
 } // namespace
+
+namespace {
+
+// An input that is not there, beside a name nearly like it that is, gets
+// that name and the command that uses it, which works as given.
+TEST_F(Generator, NamesTheInputThatIsNearlyAsTyped)
+{
+    const std::string input = text("1\n5\n7\n");
+    write_file(folder.path() / ".1.in.txt", input);
+    write_file(folder.path() / ".2.in", input);
+    const std::string rename = on_windows ? "move" : "mv";
+    const Outcome txt = run_generator(folder.path(), {"--answer", ".1.in"});
+    EXPECT_EQ(txt.err, expected_err_here("gradegen: .1.in: No such file or directory; .1.in.txt "
+                                         "is here, named so by an editor that adds .txt, which "
+                                         "Explorer hides: " +
+                                         rename + " .1.in.txt .1.in renames it\n"));
+    const Outcome stop = run_generator(folder.path(), {"--answer", "2.in"});
+    EXPECT_EQ(stop.err, expected_err_here("gradegen: 2.in: No such file or directory; .2.in is "
+                                          "here, a name with a full stop before it: gradegen "
+                                          "--answer .2.in takes it\n"));
+    if (on_windows)
+        return;
+    const Outcome star = run_generator(folder.path(), {"--answer", "*.in"});
+    EXPECT_EQ(star.err, "gradegen: *.in: No such file or directory: the shell's * leaves out "
+                        "names that begin with a full stop, such as the tests' own: gradegen "
+                        "--answer .*.in takes them\n");
+    EXPECT_EQ(run_in_shell(folder.path(), "mv .1.in.txt .1.in && gradegen --answer .*.in"), 0);
+    EXPECT_EQ(read_file(folder.path() / ".1.out"), "35");
+    EXPECT_EQ(read_file(folder.path() / ".2.out"), "35");
+}
+
+} // namespace
