@@ -172,11 +172,8 @@ void answer_file(Run &run, char **argv, int word, const char *next)
     }
     // Two names of one input may each be answered, but not an input that
     // the run has written as an answer.
-    if (const KnownFile *earlier = known_elsewhere(run, input.identity, name, true)) {
+    if (reported_known_elsewhere(run, name, input.identity, true)) {
         (void)close(input.fd);
-        FileName earlier_name;
-        (void)name_of(*earlier, earlier_name);
-        fail(run, name, "is the same file as %s", {earlier_name.bytes});
         return;
     }
     AnswerText answer;

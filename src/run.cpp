@@ -172,6 +172,17 @@ const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const c
     }
 }
 
+bool reported_known_elsewhere(Run &run, const char *name, const FileIdentity &identity,
+                              bool answers_only)
+{
+    const KnownFile *const earlier = known_elsewhere(run, identity, name, answers_only);
+    FileName earlier_name;
+    if (earlier == nullptr || !name_of(*earlier, earlier_name))
+        return false;
+    fail(run, name, "is the same file as %s", {earlier_name.bytes});
+    return true;
+}
+
 static const char *write_failure()
 {
     return errno != 0 ? failure_reason() : write_error;
@@ -206,11 +217,8 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
         fail(run, name, file.why_not, {file.word});
         return;
     }
-    if (const KnownFile *earlier = known_elsewhere(run, file.identity, name, false)) {
+    if (reported_known_elsewhere(run, name, file.identity, false)) {
         (void)close(file.fd);
-        FileName earlier_name;
-        (void)name_of(*earlier, earlier_name);
-        fail(run, name, "is the same file as %s", {earlier_name.bytes});
         return;
     }
     // Written or not, it is never written again under another name.

@@ -113,6 +113,12 @@ void remember(Run &run, const KnownFile &file);
 const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const char *name,
                                  bool answers_only);
 
+// Where the file `name`, of that identity, is one that the run knows under
+// another name (see known_elsewhere()), reports it as "is the same file
+// as" that name, and is true.
+bool reported_known_elsewhere(Run &run, const char *name, const FileIdentity &identity,
+                              bool answers_only);
+
 // Writes `text` as the whole of the file `name`, as every file of a run is
 // written: only a regular file, created where absent and never through a
 // link; never one that the run knows under another name; emptied only once

@@ -32,14 +32,11 @@ static void check_test_file(TestSet &set)
     set.missing_files += verdict.nothing_there ? 1 : 0;
     set.missing_full_stops += without_full_stop ? 1 : 0;
     // A copy may make one file of two names, as a link between them does.
-    const KnownFile *const earlier =
-        verdict.opened ? known_elsewhere(run, verdict.identity, in, false) : nullptr;
-    if (verdict.opened && earlier == nullptr)
+    if (verdict.opened && reported_known_elsewhere(run, in, verdict.identity, false))
+        return;
+    if (verdict.opened)
         remember(run, {verdict.identity, set.names[set.files_done - 1], false});
-    FileName earlier_name;
-    if (earlier != nullptr && name_of(*earlier, earlier_name))
-        fail(run, in, "is the same file as %s", {earlier_name.bytes});
-    else if (without_full_stop)
+    if (without_full_stop)
         fail(run, in, "%s; %s is here, a name without the full stop that this one begins with",
              {verdict.reason, in + 1});
     else if (verdict.reason != nullptr)
