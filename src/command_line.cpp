@@ -73,9 +73,10 @@ static const char usage[] =
     "for it, up to %d seconds, and then gives up without writing. Where the folder\n"
     "cannot be held (a file system without locks), the run says so and goes on.\n"
     "Exit status: 0 when all ten files were written (with --check: are right),\n"
-    "1 when at least one was not or another run held the folder, 2 for a refused\n"
-    "word or a DIR that cannot be entered; each failure is reported on standard\n"
-    "error.\n" MORE;
+    "1 when at least one was not or another run held the folder (with\n"
+    "--strength: when a wrong solution is let through), 2 for a refused word or\n"
+    "a DIR that cannot be entered, 128+N when signal N stopped the run; each\n"
+    "failure is reported on standard error.\n" MORE;
 
 const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
                        "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
