@@ -343,6 +343,10 @@ bool read_start(int fd, std::size_t limit, char *bytes, std::string_view &seen)
         const auto count = read(fd, bytes + got, static_cast<unsigned>(limit - got));
         if (count < 0 && errno == EINTR)
             continue;
+        // A pipe that another program made non-blocking is read as it
+        // would be otherwise.
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waited_for_bytes(fd))
+            continue;
         if (count < 0)
             return false;
         if (count == 0)

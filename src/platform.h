@@ -28,6 +28,11 @@ Encoding message_encoding();
 // Ctrl-Z.
 void read_standard_input_as_bytes();
 
+// Waits until the descriptor `fd`, which another program made non-blocking
+// and which has no bytes yet, has some or is at its end, as a blocking read
+// would; false where it cannot wait.
+bool waited_for_bytes(int fd);
+
 // Writes a message, made in message_encoding(), to standard error in one
 // piece: on Windows, to a console in UTF-16, so that every letter shows.
 bool wrote_message(const char *bytes, std::size_t length);

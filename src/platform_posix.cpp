@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -26,6 +27,15 @@
 
 // Standard input is read as bytes already.
 void read_standard_input_as_bytes() {}
+
+bool waited_for_bytes(int fd)
+{
+    pollfd wanted{fd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&wanted, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
 
 bool wrote_message(const char *bytes, std::size_t length)
 {

@@ -87,6 +87,12 @@ Encoding message_encoding()
     return errors_to_console() ? Encoding::utf8 : Encoding::code_page;
 }
 
+// Windows' descriptors are not made non-blocking.
+bool waited_for_bytes(int /*fd*/)
+{
+    return false;
+}
+
 void read_standard_input_as_bytes()
 {
     (void)_setmode(STDIN_FILENO, _O_BINARY);

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <thread>
+
 namespace {
 
 struct InputCase {
@@ -421,6 +424,36 @@ TEST_F(Generator, NamesTheInputThatIsNearlyAsTyped)
     EXPECT_EQ(run_in_shell(folder.path(), "mv .1.in.txt .1.in && gradegen --answer .*.in"), 0);
     EXPECT_EQ(read_file(folder.path() / ".1.out"), "35");
     EXPECT_EQ(read_file(folder.path() / ".2.out"), "35");
+}
+
+} // namespace
+
+namespace {
+
+// A standard input that another program made non-blocking, and that has no
+// bytes yet, is waited for as a blocking one would be.
+TEST_F(Generator, WaitsForANonBlockingStandardInput)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the pipe is made non-blocking with Linux's fcntl";
+    RunOptions options;
+    options.non_blocking_pipe = true;
+    StartedRun started = start_generator(folder.path(), {"--line-ends=lf", "--answer"}, options);
+    ASSERT_GE(started.input_pipe, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string input = "1\n5\n7\n";
+    // A run that did not wait has closed the pipe: the write then fails,
+    // rather than end the test.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const ssize_t written = write(started.input_pipe, input.data(), input.size());
+    (void)std::signal(SIGPIPE, previous);
+    close(started.input_pipe);
+    EXPECT_EQ(written, static_cast<ssize_t>(input.size()));
+    const Outcome run = finished(started);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "35");
 }
 
 } // namespace

@@ -304,6 +304,9 @@ struct RunOptions {
     int shared_err = -1;
     // The file that standard input reads, /dev/null where empty.
     std::string input = {};
+    // Whether standard input is instead a pipe made non-blocking, which the
+    // test fills through StartedRun's input_pipe.
+    bool non_blocking_pipe = false;
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -318,6 +321,8 @@ struct StartedRun {
     std::unique_ptr<TempFolder> console_files = std::make_unique<TempFolder>();
     bool piped = false;
     int out_pipe[2] = {-1, -1};
+    // The write end of a non-blocking standard input, for the test to fill.
+    int input_pipe = -1;
     int err_pipe[2] = {-1, -1};
 };
 
@@ -344,10 +349,17 @@ inline StartedRun start_generator(const fs::path &folder,
     run.piped = options.file_size_limit != RLIM_INFINITY;
     if (run.piped && (pipe(run.out_pipe) != 0 || pipe(run.err_pipe) != 0))
         return run;
+    int in_pipe[2] = {-1, -1};
+    if (options.non_blocking_pipe && pipe(in_pipe) != 0)
+        return run;
     run.child = fork();
     if (run.child == 0) {
         const int in_fd =
-            open(options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY);
+            options.non_blocking_pipe
+                ? in_pipe[0]
+                : open(options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY);
+        if (options.non_blocking_pipe)
+            close(in_pipe[1]);
         const int out_fd = run.piped ? run.out_pipe[1]
                                      : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = options.shared_err >= 0 ? options.shared_err
@@ -367,11 +379,17 @@ inline StartedRun start_generator(const fs::path &folder,
                 close(fd);
         if (options.open_files_limit != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &open_files) != 0)
             _exit(126);
+        if (options.non_blocking_pipe && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0)
+            _exit(126);
         if (console == Console::closed_input || console == Console::closed_both)
             close(0);
         if (console == Console::closed_output || console == Console::closed_both)
             close(1);
         exec_command(command);
+    }
+    if (options.non_blocking_pipe) {
+        close(in_pipe[0]);
+        run.input_pipe = in_pipe[1];
     }
     return run;
 }
