@@ -61,11 +61,11 @@ static const char usage[] =
     "                  one is entered from the one before, as with make -C\n" HELP_OPTIONS
     "      --version   show the version and write no file\n"
     "      --          end the options: the words after it are ignored, or with\n"
-    "                  --answer are FILEs\n"
+    "                  --answer and --strength are FILEs\n"
     "\n"
     "Of --check, --help and --version, the first one given counts. Numbers are\n"
     "ignored; any other word is refused, as it may have been meant for -C;\n"
-    "with --answer, every word that is no option is a FILE.\n"
+    "with --answer or --strength, every word that is no option is a FILE.\n"
     "A word that looks like an option (" OPTION_LOOKS ") and is none of these,\n"
     "or an option with a bad value, is refused wherever it stands, also beside\n"
     "--help, and nothing is written; only the first such word is reported.\n"
