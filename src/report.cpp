@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -69,10 +71,9 @@ constexpr Range shown_escaped[] = {
 
 bool shows_nothing(unsigned long code)
 {
-    for (const Range &range : shown_escaped)
-        if (code >= range.first && code <= range.last)
-            return true;
-    return false;
+    return std::any_of(
+        std::begin(shown_escaped), std::end(shown_escaped),
+        [code](const Range &range) { return code >= range.first && code <= range.last; });
 }
 
 // A message being made, written in one piece so that runs that share a
