@@ -232,9 +232,7 @@ TEST(WrongSolutionsAgainstOracle, AnswerAsTheirNamesSay)
     std::mt19937_64 random(20261218);
     const auto budget = std::chrono::seconds(2);
     const auto start = std::chrono::steady_clock::now();
-    int rounds = 0;
     do {
-        ++rounds;
         const std::string text = valid_input(random);
         const Case test_case = read_case(text);
         const Words words = words_of(text);
@@ -244,7 +242,6 @@ TEST(WrongSolutionsAgainstOracle, AnswerAsTheirNamesSay)
                 << wrong.name << " on " << testing::PrintToString(text);
         }
     } while (std::chrono::steady_clock::now() - start < budget);
-    EXPECT_GT(rounds, 0);
 }
 
 // Each entry's catching input is an input of the one form, which the entry
