@@ -27,9 +27,9 @@ static bool entered(int argc, char **argv)
     Folder folder;
     for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
         clear_error();
-        if (!entered_folder(argv, folder.word, folder.start)) {
+        const char *const name = argv[folder.word] + folder.start;
+        if (!entered_folder(name)) {
             const char *reason = failure_reason();
-            const char *name = word_for_message(argv, folder.word, folder.start);
             if (word_kept_a_quote(name))
                 report(name,
                        "%s; a backslash before a closing quote keeps the quote in the name: drop "
@@ -57,7 +57,7 @@ static char *folder_path(int argc, char **argv)
         return nullptr;
     char *end = path;
     for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
-        const char *const name = word_for_message(argv, folder.word, folder.start);
+        const char *const name = argv[folder.word] + folder.start;
         if (is_absolute_path(name))
             end = path;
         else if (end != path)
@@ -82,7 +82,7 @@ static void note_folder(Run &run, int argc, char **argv)
         Folder folder;
         length = 0;
         for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {
-            const char *const word = word_for_message(argv, folder.word, folder.start);
+            const char *const word = argv[folder.word] + folder.start;
             if (options != nullptr) {
                 std::memcpy(options + length, " -C ", 4);
                 (void)shell_quoted(word, options + length + 4, SIZE_MAX);
@@ -130,6 +130,7 @@ static void write_test_set(Run &run)
 
 int main(int argc, char **argv)
 {
+    utf8_command_line(argc, argv);
     Run run;
     const Request request = requested(argc, argv);
     switch (request.action) {

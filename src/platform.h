@@ -12,15 +12,21 @@
 void clear_error();
 
 // Why the call that just failed failed, in the platform's words: on Windows
-// in the user's language, in the code page that standard error shows.
+// in the user's language.
 const char *failure_reason();
 
+// Takes the command line's words as UTF-8, the form in which the program
+// holds every name: on Windows from the UTF-16 command line, so that every
+// letter of a name survives, where the narrow words would hold the ANSI code
+// page's look-alikes.
+void utf8_command_line(int &argc, char **&argv);
+
 // What the bytes of a message are, so that a word from outside is shown
-// only as letters that the terminal will show: UTF-8 (the locale's character
-// set on POSIX systems); a code page, where every byte is a letter (Windows);
-// or another character set, of which only ASCII is known. Looked at when a
-// message first needs it.
-enum class Encoding { utf8, code_page, other };
+// only as letters that the terminal will show: UTF-8 (on Windows, always;
+// on POSIX systems, where it is the locale's character set), or another
+// character set, of which only ASCII is known. Looked at when a message
+// first needs it.
+enum class Encoding { utf8, other };
 Encoding message_encoding();
 
 // Lets standard input be read byte for byte, as the files are: Windows'
@@ -33,9 +39,12 @@ void read_standard_input_as_bytes();
 // would; false where it cannot wait.
 bool waited_for_bytes(int fd);
 
-// Writes a message, made in message_encoding(), to standard error in one
-// piece: on Windows, to a console in UTF-16, so that every letter shows.
-bool wrote_message(const char *bytes, std::size_t length);
+// Writes a line, made in message_encoding(), to standard output or error
+// (`fd`) in one piece. On Windows a console gets it in UTF-16, so that every
+// letter shows; a file or a pipe gets it in the ANSI code page, where a
+// letter that the code page lacks is written escaped, as \u{HHHH}, never as
+// a look-alike, and in UTF-8 where that is the code page.
+bool wrote_text(int fd, const char *bytes, std::size_t length);
 
 // Puts a word as the platform's shell takes it as one argument, quoted
 // where it would be split, expanded or lost, into `quoted`, which has
@@ -43,19 +52,14 @@ bool wrote_message(const char *bytes, std::size_t length);
 // where it has no room.
 std::size_t shell_quoted(const char *word, char *quoted, std::size_t room);
 
-// The command-line word argv[word], from its byte `start` on, as messages
-// show it: on Windows taken from the UTF-16 command line, so that letters
-// outside the ANSI code page survive.
-const char *word_for_message(char **argv, int word, std::size_t start);
-
 // Whether a word holds a double quote that the platform's parsing of the
 // command line kept: on Windows, where "C:\some path\" ends the word not at
 // its quote, which the backslash before it escapes, but at the next space.
 bool word_kept_a_quote(const char *word);
 
-// Enters the folder that argv[word] names from its byte `start` on; false
-// with the reason for failure_reason() when it cannot.
-bool entered_folder(char **argv, int word, std::size_t start);
+// Enters the folder `name`; false with the reason for failure_reason() when
+// it cannot.
+bool entered_folder(const char *name);
 
 // A file as the file system knows it, whatever name leads to it.
 struct FileIdentity {

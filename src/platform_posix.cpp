@@ -37,10 +37,13 @@ bool waited_for_bytes(int fd)
     return ready > 0;
 }
 
-bool wrote_message(const char *bytes, std::size_t length)
+bool wrote_text(int fd, const char *bytes, std::size_t length)
 {
-    return wrote_whole(STDERR_FILENO, bytes, length);
+    return wrote_whole(fd, bytes, length);
 }
+
+// The words are the bytes that the system passed.
+void utf8_command_line(int & /*argc*/, char **& /*argv*/) {}
 
 void clear_error()
 {
@@ -120,20 +123,15 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
     return length;
 }
 
-const char *word_for_message(char **argv, int word, std::size_t start)
-{
-    return argv[word] + start;
-}
-
 // A shell's quotes never stay in a word but where they are meant to.
 bool word_kept_a_quote(const char * /*word*/)
 {
     return false;
 }
 
-bool entered_folder(char **argv, int word, std::size_t start)
+bool entered_folder(const char *name)
 {
-    return chdir(argv[word] + start) == 0;
+    return chdir(name) == 0;
 }
 
 static FileIdentity identity_of(const struct stat &status)

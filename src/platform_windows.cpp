@@ -1,6 +1,7 @@
 // The platform's part of gradegen.exe on Windows, also as Wine runs it.
 #include "platform.h"
 
+#include "utf16.h"
 #include "vocabulary.h"
 #include "wrote_whole.h"
 
@@ -9,7 +10,9 @@
 #include <io.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -27,35 +30,31 @@ void clear_error()
     _doserrno = 0;
 }
 
-// Whether standard error is a console, which shows every letter that it
-// is given in UTF-16, whatever its code page.
-static bool errors_to_console()
+// Keeps Windows' reason for the call that just failed, for failure_reason(),
+// and in errno the C runtime's kind of it.
+static void keep_last_error()
 {
-    DWORD console_mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &console_mode) != 0;
+    _doserrno = GetLastError();
+    errno =
+        _doserrno == ERROR_FILE_NOT_FOUND || _doserrno == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
 }
 
-// Messages for a console are made in UTF-8 and written in UTF-16; to a file
-// or a pipe, programs of this kind write the ANSI code page.
-static UINT message_code_page()
-{
-    return errors_to_console() ? CP_UTF8 : CP_ACP;
-}
+// A name in UTF-16 for Windows' wide calls, which take paths of up to
+// 32,767 units.
+struct WideName {
+    wchar_t units[32768];
+};
 
-using MessageBuffer = char[1024];
-
-// UTF-16 words in the code page of messages, in `message`; null when they
-// cannot be.
-static const char *in_message_code_page(const wchar_t *words, int length, MessageBuffer &message)
+// The UTF-16 form of the UTF-8 `name`; false, with Windows' reason for
+// failure_reason(), where it has none or is too long.
+static bool widened(const char *name, WideName &wide)
 {
-    const int size = length == 0
-                         ? 0
-                         : WideCharToMultiByte(message_code_page(), 0, words, length, message,
-                                               sizeof message - 1, nullptr, nullptr);
-    if (size <= 0)
-        return nullptr;
-    message[size] = '\0';
-    return message;
+    const std::size_t count = utf16_of(name, std::strlen(name), wide.units, std::size(wide.units));
+    if (count < std::size(wide.units))
+        return true;
+    SetLastError(count == SIZE_MAX ? ERROR_INVALID_NAME : ERROR_FILENAME_EXCED_RANGE);
+    keep_last_error();
+    return false;
 }
 
 // The C runtime maps several of Windows' reasons to one errno: a file that
@@ -75,16 +74,115 @@ const char *failure_reason()
                                   nullptr, code, 0, words, std::size(words), nullptr);
     while (length > 0 && std::wcschr(L".\r\n ", words[length - 1]) != nullptr)
         --length;
-    static MessageBuffer reason;
-    const char *message = in_message_code_page(words, static_cast<int>(length), reason);
-    return message != nullptr ? message : std::strerror(error);
+    static char reason[4 * std::size(words)];
+    if (length == 0)
+        return std::strerror(error);
+    (void)utf8_of(words, length, reason, sizeof reason);
+    return reason;
 }
 
-// Messages are in a code page, where every byte may be a letter, or in
-// UTF-8 for a console.
+// The C runtime's own, which fills the command line's words in UTF-16 (it is
+// what a program with wmain starts with), parsed as the narrow ones are.
+extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***environment,
+                              int expand_wildcards, int *start_info);
+
+// The words are kept to the end of the run, as the runtime keeps its own.
+void utf8_command_line(int &argc, char **&argv)
+{
+    int count = 0;
+    wchar_t **words = nullptr;
+    wchar_t **environment = nullptr;
+    int start_info = 0;
+    if (__wgetmainargs(&count, &words, &environment, 0, &start_info) != 0 || count != argc)
+        return;
+    auto **const utf8_words = static_cast<char **>(std::calloc(count + 1, sizeof(char *)));
+    if (utf8_words == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t units = std::wcslen(words[i]);
+        const std::size_t length = utf8_of(words[i], units, nullptr, 0);
+        utf8_words[i] = static_cast<char *>(std::malloc(length + 1));
+        if (utf8_words[i] == nullptr)
+            return;
+        (void)utf8_of(words[i], units, utf8_words[i], length + 1);
+    }
+    argv = utf8_words;
+}
+
+// Messages and words are UTF-8 inside; wrote_text() gives them to Windows.
 Encoding message_encoding()
 {
-    return errors_to_console() ? Encoding::utf8 : Encoding::code_page;
+    return Encoding::utf8;
+}
+
+// Where a run writes its lines: a console, which shows every letter that it
+// is given in UTF-16, or a file or a pipe in the ANSI code page.
+static bool is_console(HANDLE stream)
+{
+    DWORD console_mode = 0;
+    return GetConsoleMode(stream, &console_mode) != 0;
+}
+
+// The length of the UTF-8 letter whose first byte is `lead`, in a line that
+// the program made, which holds only whole letters.
+static std::size_t letter_length(unsigned char lead)
+{
+    return lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+}
+
+// `line` in the ANSI code page, into `converted`: each letter as the code
+// page has it, and one that it lacks escaped. Windows' best fit, which
+// would write a look-alike (Omega for the Greek letter, a hyphen for a soft
+// hyphen), is turned off, so that no line names a file that the user did not.
+static std::size_t in_code_page(const char *line, std::size_t length, char *converted,
+                                std::size_t room)
+{
+    std::size_t size = 0;
+    for (std::size_t next = 0; next < length && size + escaped_letter_room < room;) {
+        const auto lead = static_cast<unsigned char>(line[next]);
+        const std::size_t letter = std::min(letter_length(lead), length - next);
+        if (lead < 0x80) {
+            converted[size++] = line[next++];
+            continue;
+        }
+        wchar_t units[2];
+        const std::size_t count = utf16_of(line + next, letter, units, std::size(units));
+        BOOL lacked = FALSE;
+        const int written =
+            count <= std::size(units)
+                ? WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(count),
+                                      converted + size, static_cast<int>(room - size), nullptr,
+                                      &lacked)
+                : 0;
+        if (written > 0 && lacked == FALSE) {
+            size += static_cast<std::size_t>(written);
+        } else {
+            const unsigned long code =
+                count == 2 ? 0x10000 + ((units[0] - 0xd800UL) << 10U) + (units[1] - 0xdc00UL)
+                           : static_cast<unsigned long>(units[0]);
+            size += static_cast<std::size_t>(
+                std::snprintf(converted + size, room - size, escaped_letter, code));
+        }
+        next += letter;
+    }
+    return size;
+}
+
+bool wrote_text(int fd, const char *bytes, std::size_t length)
+{
+    const auto stream = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (is_console(stream)) {
+        static wchar_t wide[message_capacity];
+        const std::size_t count = utf16_of(bytes, length, wide, std::size(wide));
+        DWORD written = 0;
+        return count <= std::size(wide) &&
+               WriteConsoleW(stream, wide, static_cast<DWORD>(count), &written, nullptr) != 0;
+    }
+    if (GetACP() == CP_UTF8)
+        return wrote_whole(fd, bytes, length);
+    // A letter escaped takes at most ten bytes, for two or more in UTF-8.
+    static char converted[5 * message_capacity];
+    return wrote_whole(fd, converted, in_code_page(bytes, length, converted, sizeof converted));
 }
 
 // Windows' descriptors are not made non-blocking.
@@ -96,18 +194,6 @@ bool waited_for_bytes(int /*fd*/)
 void read_standard_input_as_bytes()
 {
     (void)_setmode(STDIN_FILENO, _O_BINARY);
-}
-
-bool wrote_message(const char *bytes, std::size_t length)
-{
-    if (!errors_to_console())
-        return wrote_whole(STDERR_FILENO, bytes, length);
-    static wchar_t wide[message_capacity];
-    const int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
-                                          static_cast<int>(std::size(wide)));
-    DWORD written = 0;
-    return count > 0 && WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide,
-                                      static_cast<DWORD>(count), &written, nullptr) != 0;
 }
 
 // cmd and PowerShell take a word in double quotes whole. Before the closing
@@ -139,58 +225,16 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
     return length;
 }
 
-// The C runtime's own, which fills the command line's words in UTF-16 (it is
-// what a program with wmain starts with). A name's letters that the ANSI
-// code page lacks reach the narrow arguments as '?'.
-extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***environment,
-                              int expand_wildcards, int *start_info);
-
-// The UTF-16 form of argv[word], or null where the runtime cannot give it.
-static const wchar_t *wide_word(int word)
-{
-    int count = 0;
-    wchar_t **words = nullptr;
-    wchar_t **environment = nullptr;
-    int start_info = 0;
-    if (__wgetmainargs(&count, &words, &environment, 0, &start_info) != 0 || word >= count)
-        return nullptr;
-    return words[word];
-}
-
-// The narrow word's first `start` bytes are ASCII (an option's name), so
-// they are as many UTF-16 units.
-const char *word_for_message(char **argv, int word, std::size_t start)
-{
-    if (const wchar_t *wide = wide_word(word)) {
-        const wchar_t *name = wide + start;
-        static MessageBuffer shown_name;
-        if (const char *shown =
-                in_message_code_page(name, static_cast<int>(std::wcslen(name)), shown_name))
-            return shown;
-    }
-    return argv[word] + start;
-}
-
 // No Windows name holds a double quote.
 bool word_kept_a_quote(const char *word)
 {
     return std::strchr(word, '"') != nullptr;
 }
 
-bool entered_folder(char **argv, int word, std::size_t start)
+bool entered_folder(const char *name)
 {
-    if (const wchar_t *wide = wide_word(word))
-        return _wchdir(wide + start) == 0;
-    return chdir(argv[word] + start) == 0;
-}
-
-// Keeps Windows' reason for the call that just failed, for failure_reason(),
-// and in errno the C runtime's kind of it.
-static void keep_last_error()
-{
-    _doserrno = GetLastError();
-    errno =
-        _doserrno == ERROR_FILE_NOT_FOUND || _doserrno == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    WideName wide;
+    return widened(name, wide) && _wchdir(wide.units) == 0;
 }
 
 // Opens `name` as a descriptor only where it is a file on a disk, with
@@ -201,8 +245,13 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
 {
     OpenedFile opened;
     clear_error();
-    const HANDLE file =
-        CreateFileA(name, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    WideName wide;
+    if (!widened(name, wide)) {
+        opened.why_not = failure_reason();
+        return opened;
+    }
+    const HANDLE file = CreateFileW(wide.units, access, sharing, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         keep_last_error();
         opened.nothing_there = _doserrno == ERROR_FILE_NOT_FOUND;
@@ -245,8 +294,12 @@ OpenedFile opened_for_reading(const char *name)
 
 bool leads_to(const char *name, const FileIdentity &identity)
 {
-    const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    WideName wide;
+    if (!widened(name, wide))
+        return false;
+    const HANDLE file =
+        CreateFileW(wide.units, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION information{};
@@ -258,43 +311,59 @@ bool leads_to(const char *name, const FileIdentity &identity)
     return same;
 }
 
+// The attributes of what stands at `name`, or INVALID_FILE_ATTRIBUTES.
+static DWORD attributes_at(const wchar_t *name)
+{
+    return GetFileAttributesW(name);
+}
+
+static bool regular_file_at(const wchar_t *name)
+{
+    const DWORD attributes = attributes_at(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool regular_file_at(const char *name)
 {
-    const DWORD attributes = GetFileAttributesA(name);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    WideName wide;
+    return widened(name, wide) && regular_file_at(wide.units);
 }
 
 bool anything_at(const char *name)
 {
-    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+    WideName wide;
+    return widened(name, wide) && attributes_at(wide.units) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool folder_holding(const char *const names[], std::size_t count, char *found, std::size_t room)
 {
-    WIN32_FIND_DATAA entry{};
-    const HANDLE search = FindFirstFileA("*", &entry);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW(L"*", &entry);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     bool holds = false;
     do {
-        const std::size_t length = std::strlen(entry.cFileName);
+        const std::size_t units = std::wcslen(entry.cFileName);
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-            std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0 ||
-            length >= room)
+            std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0)
             continue;
+        // The folder's name, a separator, and a name of the ten files.
+        wchar_t path[std::size(entry.cFileName) + sizeof "\\.10.out"];
+        std::wmemcpy(path, entry.cFileName, units);
+        path[units] = L'\\';
         std::size_t held = 0;
         for (; held < count; ++held) {
-            char path[MAX_PATH + sizeof "\\.10.out"];
-            (void)std::snprintf(path, sizeof path, "%s\\%s", entry.cFileName, names[held]);
-            if (!regular_file_at(path))
+            const std::size_t length = std::strlen(names[held]);
+            if (utf16_of(names[held], length, path + units + 1, std::size(path) - units - 1) !=
+                    length ||
+                !regular_file_at(path))
                 break;
         }
-        if (held == count) {
-            std::memcpy(found, entry.cFileName, length + 1);
+        if (held == count && utf8_of(entry.cFileName, units, found, room) < room) {
             holds = true;
             break;
         }
-    } while (FindNextFileA(search, &entry) != 0);
+    } while (FindNextFileW(search, &entry) != 0);
     (void)FindClose(search);
     return holds;
 }
@@ -332,7 +401,10 @@ bool emptied(int fd)
 // INVALID_HANDLE_VALUE.
 static HANDLE opened_folder(const char *path)
 {
-    return CreateFileA(path, FILE_READ_ATTRIBUTES,
+    WideName wide;
+    if (!widened(path, wide))
+        return INVALID_HANDLE_VALUE;
+    return CreateFileW(wide.units, FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }

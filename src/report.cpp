@@ -2,7 +2,6 @@
 #include "report.h"
 
 #include "platform.h"
-#include "wrote_whole.h"
 
 #include <unistd.h>
 
@@ -115,22 +114,15 @@ void end_line(Message &message)
 }
 
 // The letter at the start of `text`, or a length of 0 for a byte that is no
-// letter. In a code page every byte is a letter of it; in UTF-8 only whole
-// letters are; in any other character set, only ASCII is known. The
-// character set is looked at only for a byte past ASCII.
+// letter. In UTF-8 only whole letters are; in any other character set, only
+// ASCII is known. The character set is looked at only for a byte past ASCII.
 Letter letter_at(const char *text)
 {
     const auto c = static_cast<unsigned char>(*text);
     if (c < 0x80)
         return c >= 0x20 && c < 0x7f ? Letter{1, c} : Letter{0, 0};
-    switch (message_encoding()) {
-    case Encoding::code_page:
-        return {1, c};
-    case Encoding::utf8:
+    if (message_encoding() == Encoding::utf8)
         return utf8_letter(reinterpret_cast<const unsigned char *>(text));
-    case Encoding::other:
-        break;
-    }
     return {0, 0};
 }
 
@@ -142,12 +134,12 @@ void add_shown(Message &message, const char *word, std::size_t length)
     const char *const end = word + length;
     for (const char *next = word; next < end;) {
         const Letter letter = letter_at(next);
-        char escaped[sizeof "\\u{10ffff}"];
+        char escaped[escaped_letter_room];
         if (letter.length == 0)
             (void)std::snprintf(escaped, sizeof escaped, "\\x%02x",
                                 static_cast<unsigned char>(*next));
         else if (letter.length > 1 && shows_nothing(letter.code))
-            (void)std::snprintf(escaped, sizeof escaped, "\\u{%04lx}", letter.code);
+            (void)std::snprintf(escaped, sizeof escaped, escaped_letter, letter.code);
         else
             escaped[0] = '\0';
         if (escaped[0] != '\0')
@@ -212,12 +204,12 @@ void report(const char *name, const char *reason, std::initializer_list<const ch
     add_filled(message, reason, words);
     // A report that cannot be written has nowhere else to go; the exit
     // status says it.
-    (void)wrote_message(message.bytes, message.length);
+    (void)wrote_text(STDERR_FILENO, message.bytes, message.length);
 }
 
 bool listed(const char *line, std::initializer_list<const char *> words)
 {
     Message message;
     add_filled(message, line, words);
-    return wrote_whole(STDOUT_FILENO, message.bytes, message.length);
+    return wrote_text(STDOUT_FILENO, message.bytes, message.length);
 }

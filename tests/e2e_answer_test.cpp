@@ -377,8 +377,6 @@ namespace {
 // listing and in a report alike, so that two names never look the same.
 TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
 {
-    if (on_windows)
-        GTEST_SKIP() << "a file or pipe takes gradegen.exe's messages in a code page";
     const std::string hidden = "d\xe2\x80\x8b";
     write_file(folder.path() / "d.in", "1\n5\n7\n");
     write_file(folder.path() / "d.out", "35");
@@ -389,9 +387,12 @@ TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
     const Outcome run = run_generator(
         folder.path(), {"--line-ends=lf", "--check", "--answer", "d.in", hidden + ".in"}, utf8);
     SCOPED_TRACE(describe("the check", run));
-    EXPECT_EQ(run.out, "d.out: OK\n");
-    EXPECT_EQ(run.err, "gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found '6' "
-                       "(gradegen --answer 'd\\u{200b}.in' writes it anew)\n");
+    EXPECT_EQ(run.out, text("d.out: OK\n"));
+    const std::string quoted = on_windows ? "d\\u{200b}.in" : "'d\\u{200b}.in'";
+    EXPECT_EQ(run.err, text("gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found "
+                            "'6' (gradegen " +
+                            std::string(on_windows ? "--line-ends=lf " : "") + "--answer " +
+                            quoted + " writes it anew)\n"));
 }
 
 } // namespace

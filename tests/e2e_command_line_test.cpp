@@ -223,9 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "gradegen: --line-ends takes lf or crlf, not '\\x1b[7m\\x7f'"),
         refused("InvalidUtf8InWord", {"--line-ends=\xff\xc3\xa9\xc2\x9b"},
                 "gradegen: --line-ends takes lf or crlf, not '\\xff\xc3\xa9\\xc2\\x9b'",
-                // Wine hands the word over in the ANSI code page, where every
-                // byte is a letter.
-                "gradegen: --line-ends takes lf or crlf, not '?\xe9?'"),
+                // Wine hands the word over in UTF-16, the bytes of no letter
+                // as U+FFFD; a log gets the ANSI code page, where a letter
+                // that it lacks is written escaped, never as a look-alike.
+                "gradegen: --line-ends takes lf or crlf, not '\\u{fffd}\xe9\\xc2\\x9b'"),
         // Letters of three and four bytes pass; overlong forms, surrogates
         // and code points past U+10FFFF do not.
         refused("LongUtf8Sequences",
@@ -235,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "\xe0\xa0\x80\xf4\x8f\xbf\xbf"
                 "\\xe0\\x80\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80'",
                 // In the ANSI code page the euro sign is one byte, 0x80.
-                "gradegen: --line-ends takes lf or crlf, not '\x80\?\?\?\?\?\?\?\?\?\?\?\?'"),
+                "gradegen: --line-ends takes lf or crlf, not '\x80\\u{1f600}\\u{0800}"
+                "\\u{10ffff}\\u{fffd}\\u{fffd}\\u{fffd}\\u{fffd}\\u{fffd}\\u{fffd}"
+                "\\u{fffd}'"),
         refused("EmptyFolderBesideHelp", {"--help", "-C", ""},
                 "gradegen: -C takes a folder, as in -C DIR or --directory=DIR"),
         ArgumentCase{"FolderIsNotEnteredForHelp", {"--help", "-C", "/nonexistent"}, Answer::help},

@@ -270,11 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "gradegen: .9.in: Acc\xe8s refus\xe9\ngradegen: .9.out: Acc\xe8s refus\xe9\n"
                   "gradegen: .10.in: Acc\xe8s refus\xe9\ngradegen: .10.out: Acc\xe8s refus\xe9\n",
                   1},
-        // Greek lambda is in no Western code page: Windows puts '?' for it.
+        // Greek lambda is in no Western code page: it is written escaped,
+        // never as a look-alike or '?'.
         WordsCase{"FolderNameBesideReason",
                   {"-C", "dossier \xc3\xa9 \xce\xbb"},
                   {},
-                  "gradegen: dossier \xe9 ?: Fichier introuvable\n",
+                  "gradegen: dossier \xe9 \\u{03bb}: Fichier introuvable\n",
                   2}),
     [](const testing::TestParamInfo<WordsCase> &info) { return std::string(info.param.name); });
 
@@ -346,8 +347,8 @@ static std::string shown_on_terminal(const fs::path &folder, const std::vector<s
 }
 
 // A folder's name with letters that no ANSI code page of Western Europe
-// holds (Cyrillic): a console shows them all, and a file or a pipe gets the
-// code page's, where gradegen.exe writes in it.
+// holds (Cyrillic): a console shows them all, and a file or a pipe, which
+// gradegen.exe writes in the code page, gets each escaped.
 TEST(ConsoleMessages, ShowEveryLetterOnAConsole)
 {
     TempFolder start;
@@ -358,6 +359,180 @@ TEST(ConsoleMessages, ShowEveryLetterOnAConsole)
         << "the terminal showed: " << testing::PrintToString(shown);
     const Outcome logged = run_generator(start.path(), {"-C", name});
     SCOPED_TRACE(describe("the run with standard error in a file", logged));
-    EXPECT_EQ(logged.err, on_windows ? text("gradegen: ???: " + reason + "\n")
-                                     : "gradegen: " + name + ": " + reason + "\n");
+    EXPECT_EQ(logged.err, on_windows
+                              ? text("gradegen: \\u{041d}\\u{0435}\\u{0442}: " + reason + "\n")
+                              : "gradegen: " + name + ": " + reason + "\n");
 }
+
+namespace {
+
+// A name in letters of other scripts, and how a log shows it: natively as it
+// is, in the UTF-8 locale of the tests; from gradegen.exe in the ANSI code
+// page of Wine's prefix (1252), where each letter that it lacks is escaped.
+struct NameCase {
+    const char *name;
+    std::string letters;
+    std::string in_log_of_windows;
+};
+
+void PrintTo(const NameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class LettersOfAName : public testing::TestWithParam<NameCase> {
+  protected:
+    TempFolder start;
+
+    static std::string in_log(std::string words)
+    {
+        const std::string &letters = GetParam().letters;
+        if (on_windows)
+            for (std::size_t at = 0; (at = words.find(letters, at)) != std::string::npos;
+                 at += GetParam().in_log_of_windows.size())
+                words.replace(at, letters.size(), GetParam().in_log_of_windows);
+        return words;
+    }
+};
+
+// Each place where a name goes: a FILE of --answer, through its folder and
+// with -C; the folder of -C that is written; a folder found inside; a
+// same-file report. Each file is opened, a console shows each name whole,
+// and a log shows it escaped, never with a look-alike or '?'.
+TEST_P(LettersOfAName, IsOpenedAndShownAsItself)
+{
+    const std::string name = GetParam().letters;
+    const std::string separator = on_windows ? "\\" : "/";
+    const fs::path folder = start.path() / name;
+    fs::create_directory(folder);
+    write_file(folder / "x.in", "1\n5\n7\n");
+    write_file(folder / (name + ".in"), "1\n5\n6\n");
+    const Outcome answered =
+        run_generator(start.path(), {"--answer", "--line-ends=lf", name + separator + "x.in"});
+    EXPECT_EQ(answered.status, 0) << describe("the answer through its folder", answered);
+    EXPECT_EQ(read_file(folder / "x.out"), "35");
+    const Outcome answered_in =
+        run_generator(start.path(), {"--answer", "--line-ends=lf", "-C", name, name + ".in"});
+    EXPECT_EQ(answered_in.status, 0) << describe("the answer with -C", answered_in);
+    EXPECT_EQ(read_file(folder / (name + ".out")), "30");
+
+    // Standard output lists it as standard error shows it.
+    const std::vector<std::string> checked = {"--check", "--answer", "--line-ends=lf",
+                                              name + separator + "x.in"};
+    const std::string listed = name + separator + "x.out: OK";
+    EXPECT_NE(shown_on_terminal(start.path(), checked).find(listed), std::string::npos);
+    const Outcome logged_listing = run_generator(start.path(), checked);
+    EXPECT_EQ(logged_listing.out, text(in_log(listed) + "\n"))
+        << describe("the check into a log", logged_listing);
+
+    // A refusal names the input as it was given.
+    write_file(folder / "cut.in", "1\n5\n");
+    const std::vector<std::string> refused = {"--answer", "--line-ends=lf",
+                                              name + separator + "cut.in"};
+    const std::string refusal = "gradegen: " + name + separator + "cut.in: line 3";
+    EXPECT_NE(shown_on_terminal(start.path(), refused).find(refusal), std::string::npos);
+    const Outcome logged_refusal = run_generator(start.path(), refused);
+    EXPECT_NE(logged_refusal.err.find(in_log(refusal)), std::string::npos)
+        << describe("the refusal into a log", logged_refusal);
+
+    // The ten files in a folder of that name, one level too deep.
+    const fs::path outer = start.path() / "zz";
+    fs::create_directories(outer / name);
+    ASSERT_EQ(run_generator(start.path(), {"-C", "zz" + separator + name}).status, 0);
+    EXPECT_EQ(folder_contents(outer / name), expected_files());
+    const std::vector<std::string> check = {"--check", "-C", "zz"};
+    const std::string inner = "zz" + separator + name;
+    EXPECT_NE(shown_on_terminal(start.path(), check).find(inner), std::string::npos);
+    const Outcome logged_check = run_generator(start.path(), check);
+    EXPECT_EQ(logged_check.status, 1);
+    EXPECT_NE(logged_check.err.find(in_log(inner)), std::string::npos)
+        << describe("the check into a log", logged_check);
+
+    // An answer that is the input of that name under another name.
+    write_file(folder / "a.in", "1\n2\n2\n");
+    fs::remove(folder / "a.out");
+    fs::create_hard_link(folder / (name + ".in"), folder / "a.out");
+    const std::vector<std::string> same = {"--answer", "--line-ends=lf", "-C",
+                                           name,       "a.in",           name + ".in"};
+    const std::string same_file = "gradegen: a.out: is the same file as " + name + ".in";
+    EXPECT_NE(shown_on_terminal(start.path(), same).find(same_file), std::string::npos);
+    const Outcome logged_same = run_generator(start.path(), same);
+    EXPECT_NE(logged_same.err.find(in_log(same_file)), std::string::npos)
+        << describe("the same-file report into a log", logged_same);
+    EXPECT_EQ(read_file(folder / (name + ".in")), "1\n5\n6\n");
+
+    for (const Outcome *logged :
+         {&answered, &answered_in, &logged_refusal, &logged_check, &logged_same})
+        EXPECT_EQ(logged->err.find('?'), std::string::npos) << logged->err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LettersOfAName,
+    testing::Values(NameCase{"Cyrillic", "\xd0\xb7\xd0\xb0\xd0\xb4\xd0\xb0\xd1\x87\xd0\xb0 8",
+                             "\\u{0437}\\u{0430}\\u{0434}\\u{0430}\\u{0447}\\u{0430} 8"},
+                    NameCase{"Greek", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
+                             "\\u{03a9}\\u{03bc}\\u{03ad}\\u{03b3}\\u{03b1}"},
+                    NameCase{"Cjk", "\xe5\x95\x8f\xe9\xa1\x8c", "\\u{554f}\\u{984c}"},
+                    NameCase{"MixedWithLatin", "caf\xc3\xa9 \xce\xa9mega",
+                             "caf\xe9 \\u{03a9}mega"}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+
+// Windows' best fit would log Omega for the Greek letter, and so suggest a
+// command that checks another folder.
+TEST(LettersOfAName, AreNeverLoggedAsALookAlike)
+{
+    TempFolder start;
+    const std::string name = "\xce\xa9mega";
+    const std::string other_ends = on_windows ? "lf" : "crlf";
+    fs::create_directory(start.path() / name);
+    ASSERT_EQ(run_generator(start.path(), {"-C", name, "--line-ends=" + other_ends}).status, 0);
+    const Outcome logged = run_generator(start.path(), {"--check", "-C", name});
+    SCOPED_TRACE(describe("the check into a log", logged));
+    EXPECT_EQ(logged.status, 1);
+    EXPECT_EQ(logged.err.find("Omega"), std::string::npos);
+    EXPECT_NE(logged.err.find(on_windows ? "-C \\u{03a9}mega" : "-C '" + name + "'"),
+              std::string::npos);
+}
+
+// Letters that show nothing, of each kind, are escaped on a console and in a
+// log alike.
+struct HiddenLetterCase {
+    const char *name;
+    std::string letter;
+    std::string escaped;
+};
+
+void PrintTo(const HiddenLetterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HiddenLetter : public testing::TestWithParam<HiddenLetterCase> {};
+
+TEST_P(HiddenLetter, IsEscapedOnAConsoleAndInALog)
+{
+    TempFolder start;
+    const std::vector<std::string> words = {"-C", "d" + GetParam().letter + "x"};
+    const std::string shown = "gradegen: d" + GetParam().escaped + "x: ";
+    const std::string on_terminal = shown_on_terminal(start.path(), words);
+    EXPECT_NE(on_terminal.find(shown), std::string::npos) << testing::PrintToString(on_terminal);
+    const Outcome logged = run_generator(start.path(), words);
+    EXPECT_EQ(logged.err.rfind(shown, 0), 0U) << describe("the run into a log", logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, HiddenLetter,
+    testing::Values(HiddenLetterCase{"SoftHyphen", "\xc2\xad", "\\u{00ad}"},
+                    HiddenLetterCase{"CombiningGraphemeJoiner", "\xcd\x8f", "\\u{034f}"},
+                    HiddenLetterCase{"HangulChoseongFiller", "\xe1\x85\x9f", "\\u{115f}"},
+                    HiddenLetterCase{"MongolianVowelSeparator", "\xe1\xa0\x8e", "\\u{180e}"},
+                    HiddenLetterCase{"ZeroWidthSpace", "\xe2\x80\x8b", "\\u{200b}"},
+                    HiddenLetterCase{"LineSeparator", "\xe2\x80\xa8", "\\u{2028}"},
+                    HiddenLetterCase{"FunctionApplication", "\xe2\x81\xa1", "\\u{2061}"},
+                    HiddenLetterCase{"ByteOrderMark", "\xef\xbb\xbf", "\\u{feff}"},
+                    HiddenLetterCase{"TagLatinSmallA", "\xf3\xa0\x81\xa1", "\\u{e0061}"}),
+    [](const testing::TestParamInfo<HiddenLetterCase> &info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace

@@ -51,10 +51,10 @@ gtest_discover_tests(e2e_test
              --file-holder=${file_holder} ${quota_fs_option}
   PROPERTIES FIXTURES_REQUIRED wine LABELS windows TIMEOUT 60)
 
-add_test(NAME windows.imports_only_system_dlls
+add_test(NAME windows.imports_system_dlls_and_wide_calls
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gradegen}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
-set_tests_properties(windows.imports_only_system_dlls PROPERTIES LABELS windows TIMEOUT 30)
+set_tests_properties(windows.imports_system_dlls_and_wide_calls PROPERTIES LABELS windows TIMEOUT 30)
 
 add_test(NAME windows.version_resource
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=${windows_gradegen} -DVERSION=${PROJECT_VERSION}
