@@ -11,9 +11,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 // Standard input is read as bytes already.
@@ -355,13 +359,69 @@ bool file_identity(const char *name, FileIdentity &identity)
     return true;
 }
 
+// The time on a clock that only goes forward, in nanoseconds.
+static long long now_in_nanoseconds()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+// An alarm that cuts a blocking wait short, and does nothing else.
+static void cut_wait(int /*signal*/) {}
+
+// Waits for the lock of `hold` on the folder until `deadline`, in a
+// blocking flock, so that the system hands the lock on as soon as it is let
+// go, to the runs that wait for it: none is left polling while later ones
+// take it. An alarm, which restarts nothing, ends the wait at the deadline.
+// False with errno set: EWOULDBLOCK where the deadline came first.
+static bool locked_in_turn(int folder, Hold hold, long long deadline)
+{
+    const int operation = hold == Hold::exclusive ? LOCK_EX : LOCK_SH;
+    struct sigaction alarm_action {};
+    struct sigaction before {};
+    alarm_action.sa_handler = cut_wait;
+    (void)sigemptyset(&alarm_action.sa_mask);
+    if (sigaction(SIGALRM, &alarm_action, &before) != 0)
+        return false;
+    bool locked = false;
+    errno = EWOULDBLOCK;
+    for (long long left = 0; !locked && (left = deadline - now_in_nanoseconds()) > 0;) {
+        itimerval wait{};
+        wait.it_value.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+        wait.it_value.tv_usec = static_cast<suseconds_t>(left % 1'000'000'000 / 1000 + 1);
+        if (setitimer(ITIMER_REAL, &wait, nullptr) != 0)
+            break;
+        locked = flock(folder, operation) == 0;
+        if (!locked && errno != EINTR)
+            break;
+        errno = EWOULDBLOCK;
+    }
+    const int error = errno;
+    const itimerval stopped{};
+    (void)setitimer(ITIMER_REAL, &stopped, nullptr);
+    (void)sigaction(SIGALRM, &before, nullptr);
+    errno = error;
+    return locked;
+}
+
+// Whether some user may be kept from reading the folder by an access
+// control list, which the mode's bits do not show.
+static bool has_access_list(const char *path)
+{
+    const char *const lists[] = {"system.posix_acl_access", "system.nfs4_acl"};
+    return std::any_of(std::begin(lists), std::end(lists),
+                       [path](const char *list) { return getxattr(path, list, nullptr, 0) > 0; });
+}
+
 HeldFolder held_folder(Hold hold, const char *path)
 {
     // A lock on the folder itself adds no file to it, and lets any number of
     // checks share it, but it needs the right to read the folder. Where some
-    // user may not read it (a drop folder of mode 0333 or 0773), every run
-    // takes the name of its identity as well, one run at a time, so that a
-    // run that can lock the folder and one that cannot still take turns.
+    // user may not read it (a drop folder of mode 0333 or 0773, or one with
+    // an access control list), every run takes the name of its identity as
+    // well, one run at a time, so that a run that can lock the folder and
+    // one that cannot still take turns.
     // The descriptors stay open until let_go() or the end of the run.
     HeldFolder held;
     const int folder = folder_descriptor(path);
@@ -374,45 +434,44 @@ HeldFolder held_folder(Hold hold, const char *path)
         return held;
     }
     constexpr mode_t read_by_all = S_IRUSR | S_IRGRP | S_IROTH;
-    bool locked = folder < 0;
-    bool named = folder >= 0 && (identity.st_mode & read_by_all) == read_by_all;
+    bool named =
+        folder >= 0 && (identity.st_mode & read_by_all) == read_by_all && !has_access_list(path);
 #ifndef __linux__
     if (!named) {
         let_go(held);
         return held;
     }
 #endif
-    const int operation = (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const timespec pause = {0, 10'000'000};
-    held.hold = FolderHold::held_by_another;
+    const long long deadline = now_in_nanoseconds() + folder_wait_seconds * 1'000'000'000LL;
     // The lock first and then the name, in every run, so that no two runs
     // wait for each other. The socket is made only once the lock is held:
     // beside a holder, a run with no descriptor to spare waits all the same.
-    for (int tries = 0; tries <= folder_wait_seconds * 100; ++tries) {
-        // Some network file systems have no locks.
-        if (!locked && !(locked = flock(folder, operation) == 0) && errno != EWOULDBLOCK &&
-            errno != EINTR) {
-            held.hold = FolderHold::not_held;
-            break;
-        }
+    const bool locked =
+        folder < 0 || flock(folder, (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ||
+        (errno == EWOULDBLOCK && locked_in_turn(folder, hold, deadline));
+    held.hold = locked || errno == EWOULDBLOCK ? FolderHold::held_by_another : FolderHold::not_held;
+    // Some network file systems have no locks.
+    if (!locked) {
+        let_go(held);
+        return held;
+    }
 #ifdef __linux__
-        if (locked && !named && held.kept[1] < 0 && (held.kept[1] = identity_socket()) < 0) {
+    // No call waits for a name to be let go: it is tried again, every 10 ms.
+    const timespec pause = {0, 10'000'000};
+    if (!named && (held.kept[1] = identity_socket()) < 0)
+        held.hold = FolderHold::not_held;
+    while (!named && held.kept[1] >= 0 &&
+           !(named = took_identity(static_cast<int>(held.kept[1]), identity))) {
+        if (errno != EADDRINUSE)
             held.hold = FolderHold::not_held;
+        if (errno != EADDRINUSE || now_in_nanoseconds() >= deadline)
             break;
-        }
-        if (locked && !named &&
-            !(named = took_identity(static_cast<int>(held.kept[1]), identity)) &&
-            errno != EADDRINUSE) {
-            held.hold = FolderHold::not_held;
-            break;
-        }
+        (void)nanosleep(&pause, nullptr);
+    }
 #endif
-        if (locked && named) {
-            held.hold = FolderHold::held;
-            return held;
-        }
-        if (tries < folder_wait_seconds * 100)
-            (void)nanosleep(&pause, nullptr);
+    if (named) {
+        held.hold = FolderHold::held;
+        return held;
     }
     let_go(held);
     return held;

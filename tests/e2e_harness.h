@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -307,6 +308,10 @@ struct RunOptions {
     // Whether standard input is instead a pipe made non-blocking, which the
     // test fills through StartedRun's input_pipe.
     bool non_blocking_pipe = false;
+    // Where not 0, the user and group that the run is of, which only root
+    // may give, and the program that it runs, which that user may run.
+    uid_t user = 0;
+    fs::path program = {};
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -339,7 +344,7 @@ inline StartedRun start_generator(const fs::path &folder,
     }
     if (!emulator.empty())
         command.push_back(emulator);
-    command.push_back(program);
+    command.push_back(options.program.empty() ? program : options.program.string());
     command.insert(command.end(), arguments.begin(), arguments.end());
 
     StartedRun run;
@@ -380,6 +385,9 @@ inline StartedRun start_generator(const fs::path &folder,
         if (options.open_files_limit != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &open_files) != 0)
             _exit(126);
         if (options.non_blocking_pipe && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0)
+            _exit(126);
+        if (options.user != 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0))
             _exit(126);
         if (console == Console::closed_input || console == Console::closed_both)
             close(0);

@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 
 #include <cstddef>
 
@@ -294,6 +295,73 @@ TEST_F(Generator, RunsInAFolderThatTheyMayNotReadTakeTurns)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, held_folder_report());
     EXPECT_EQ(folder_contents(folder.path()), before);
+}
+
+// An access control list that lets a user write and search a folder but
+// not read it, where the mode's bits say that all may read it: that user's
+// checks and root's writing runs take turns all the same, and no check sees
+// a file that a writer has emptied. Rounds go on for a time budget.
+TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may run a check as another user";
+    constexpr uid_t user = 65534;
+    // The list in the file system's own form: a version, then entries of a
+    // tag, rights and an id each: the owner, the user, the group, the mask
+    // and the others.
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t rights;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {
+        {0x01, 7, 0xffffffff}, {0x02, 3, user},       {0x04, 7, 0xffffffff},
+        {0x10, 7, 0xffffffff}, {0x20, 7, 0xffffffff},
+    };
+    std::string list(reinterpret_cast<const char *>(&version), sizeof version);
+    list.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    // The program, where that user may run it, and a folder beside it.
+    TempFolder place;
+    fs::permissions(place.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path copy = place.path() / "gradegen";
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path hidden = place.path() / "hidden";
+    fs::create_directory(hidden);
+    fs::permissions(hidden, fs::perms::all);
+    if (setxattr(hidden.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system takes no access control list: " << std::strerror(errno);
+    ASSERT_EQ(run_generator(hidden, {"--line-ends=lf"}).status, 0);
+    RunOptions as_user;
+    as_user.user = user;
+    as_user.program = copy;
+    const Outcome first_check = run_generator(hidden, {"--check", "--line-ends=lf"}, as_user);
+    if (first_check.status == 126 || first_check.status == 127)
+        GTEST_SKIP() << "the user may not reach the program: "
+                     << describe("the check", first_check);
+    ASSERT_EQ(first_check.status, 0) << describe("the check", first_check);
+
+    const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int torn = 0;
+    do {
+        ++rounds;
+        StartedRun writer = start_generator(hidden, {"--line-ends=lf"});
+        StartedRun check = start_generator(hidden, {"--check", "--line-ends=lf"}, as_user);
+        const Outcome written = finished(writer);
+        const Outcome checked = finished(check);
+        ASSERT_EQ(written.status, 0) << describe("the writer", written);
+        if (checked.status != 0 && !gave_up_on_held_folder(checked.err)) {
+            ++torn;
+            ADD_FAILURE() << describe("a check beside the writer", checked);
+        }
+    } while (std::chrono::steady_clock::now() - start < budget && torn == 0);
+    EXPECT_EQ(torn, 0) << "of " << rounds << " checks";
 }
 
 // With no descriptor to spare above the standard three, a run still holds
