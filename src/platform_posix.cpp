@@ -442,13 +442,19 @@ HeldFolder held_folder(Hold hold, const char *path)
         return held;
     }
 #endif
-    const long long deadline = now_in_nanoseconds() + folder_wait_seconds * 1'000'000'000LL;
+    // The clock is read only once the run must wait.
+    long long deadline = 0;
+    const auto wait_ends = [&deadline] {
+        if (deadline == 0)
+            deadline = now_in_nanoseconds() + folder_wait_seconds * 1'000'000'000LL;
+        return deadline;
+    };
     // The lock first and then the name, in every run, so that no two runs
     // wait for each other. The socket is made only once the lock is held:
     // beside a holder, a run with no descriptor to spare waits all the same.
     const bool locked =
         folder < 0 || flock(folder, (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ||
-        (errno == EWOULDBLOCK && locked_in_turn(folder, hold, deadline));
+        (errno == EWOULDBLOCK && locked_in_turn(folder, hold, wait_ends()));
     held.hold = locked || errno == EWOULDBLOCK ? FolderHold::held_by_another : FolderHold::not_held;
     // Some network file systems have no locks.
     if (!locked) {
@@ -464,7 +470,7 @@ HeldFolder held_folder(Hold hold, const char *path)
            !(named = took_identity(static_cast<int>(held.kept[1]), identity))) {
         if (errno != EADDRINUSE)
             held.hold = FolderHold::not_held;
-        if (errno != EADDRINUSE || now_in_nanoseconds() >= deadline)
+        if (errno != EADDRINUSE || now_in_nanoseconds() >= wait_ends())
             break;
         (void)nanosleep(&pause, nullptr);
     }
