@@ -150,11 +150,35 @@ void report_missing_input(Run &run, const char *name, const char *why_not)
     fail(run, name, why_not);
 }
 
+// Whether the name ends in .in with a letter of the other case, as .IN: a
+// file system that ignores case finds the file, but a judge where case
+// counts would not take it for a test's input.
+bool named_as_input_but_for_case(const char *name)
+{
+    const std::size_t length = std::strlen(name);
+    return length > 3 && name[length - 3] == '.' &&
+           (name[length - 2] == 'i' || name[length - 2] == 'I') &&
+           (name[length - 1] == 'n' || name[length - 1] == 'N') && !named_as_input(name) &&
+           name[length - 4] != path_separator && name[length - 4] != '/';
+}
+
 // Answers the input argv[word]; `next` names the input after it, or is null.
 void answer_file(Run &run, char **argv, int word, const char *next)
 {
     const char *const name = argv[word];
     const bool check = run.settings.mode == Mode::check;
+    if (named_as_input_but_for_case(name)) {
+        FileName renamed;
+        (void)std::snprintf(renamed.bytes, sizeof renamed.bytes, "%.*s.in",
+                            static_cast<int>(std::strlen(name) - 3), name);
+        char reason[256];
+        (void)std::snprintf(reason, sizeof reason,
+                            "is not named NAME.in, in small letters, as a judge where case counts "
+                            "needs: %s renames it",
+                            rename_command);
+        fail(run, name, reason, {name, renamed.bytes});
+        return;
+    }
     if (!named_as_input(name)) {
         fail(run, name,
              check ? "is not named NAME.in: its answer is looked for in NAME.out beside it"
@@ -230,6 +254,10 @@ bool took_folder_of(Run &run, const char *input)
         return true;
     std::memcpy(path.bytes, input, length);
     path.bytes[length] = '\0';
+    // A folder that is not there holds no file to guard: the input's own
+    // report says what is missing.
+    if (!anything_at(path.bytes))
+        return true;
     (void)std::snprintf(in_words, sizeof in_words, "the folder of %s", input);
     return took_folder(run, path.bytes, in_words);
 }

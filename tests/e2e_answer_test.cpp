@@ -416,8 +416,23 @@ TEST_F(Generator, NamesTheInputThatIsNearlyAsTyped)
     EXPECT_EQ(stop.err, expected_err_here("gradegen: 2.in: No such file or directory; .2.in is "
                                           "here, a name with a full stop before it: gradegen "
                                           "--answer .2.in takes it\n"));
+    // A name whose .in is in capitals, which a file system that ignores
+    // case finds, and a judge where case counts does not; and one in a
+    // folder that is not there, which holds nothing to wait for.
+    write_file(folder.path() / ".3.IN", input);
+    const Outcome capitals = run_generator(folder.path(), {"--answer", ".3.IN", "none/.4.in"});
+    EXPECT_EQ(capitals.err,
+              expected_err_here("gradegen: .3.IN: is not named NAME.in, in small letters, as a "
+                                "judge where case counts needs: " +
+                                rename + " .3.IN .3.in renames it\n") +
+                  (on_windows ? text("gradegen: none/.4.in: Path not found\n")
+                              : "gradegen: none/.4.in: No such file or directory\n"));
+    EXPECT_EQ(capitals.status, 1);
+    EXPECT_FALSE(fs::exists(folder.path() / ".3.out"));
     if (on_windows)
         return;
+    EXPECT_EQ(run_in_shell(folder.path(), "mv .3.IN .3.in && gradegen --answer .3.in"), 0);
+    EXPECT_EQ(read_file(folder.path() / ".3.out"), "35");
     const Outcome star = run_generator(folder.path(), {"--answer", "*.in"});
     EXPECT_EQ(star.err, "gradegen: *.in: No such file or directory: the shell's * leaves out "
                         "names that begin with a full stop, such as the tests' own: gradegen "
