@@ -38,9 +38,25 @@ struct AnswerText {
     std::size_t length = 0;
 };
 
+// A refusal of standard input whose way back is a command: the whole
+// command, from the file that standard input reads, where the system names
+// it; from a pipe, the command that the same input must be given to.
+// (--check --answer reads no standard input.)
+void report_standard_input_fault(Run &run, const InputFault &fault)
+{
+    FileName input;
+    if (standard_input_file(input.bytes, sizeof input.bytes))
+        fail(run, "standard input", fault.reason,
+             {run.folder_options, "--answer ", "< ", input.bytes, "answers it"});
+    else
+        fail(run, "standard input", fault.reason,
+             {run.folder_options, "--answer ", "", "-",
+              "answers it, given the same standard input"});
+}
+
 // Reads an input from `fd` and judges it into `test_case`; false where the
 // input is refused, which is reported under `name`; `command_name` is its
-// name in the command that a reason gives: "-" for standard input.
+// name in the command that a reason gives, null for standard input.
 bool read_case(Run &run, int fd, const char *name, const char *command_name, Case &test_case)
 {
     char bytes[input_read_limit];
@@ -58,10 +74,12 @@ bool read_case(Run &run, int fd, const char *name, const char *command_name, Cas
         return true;
     if (fault.has_token())
         fail(run, name, fault.reason, {fault.token});
-    else
+    else if (command_name != nullptr)
         fail(run, name, fault.reason,
-             {run.folder_options, check ? "--check --answer " : "--answer ", command_name,
+             {run.folder_options, check ? "--check --answer " : "--answer ", "", command_name,
               check ? "checks it" : "answers it"});
+    else
+        report_standard_input_fault(run, fault);
     return false;
 }
 
@@ -82,7 +100,7 @@ void answer_standard_input(Run &run)
     read_standard_input_as_bytes();
     AnswerText answer;
     clear_error();
-    if (answered(run, STDIN_FILENO, "standard input", "-", answer) &&
+    if (answered(run, STDIN_FILENO, "standard input", nullptr, answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
         fail(run, "standard output", failure_reason());
 }
@@ -296,7 +314,7 @@ bool read_input(Run &run, const char *name, Case &test_case)
 {
     if (name == nullptr) {
         read_standard_input_as_bytes();
-        return read_case(run, STDIN_FILENO, "standard input", "-", test_case);
+        return read_case(run, STDIN_FILENO, "standard input", nullptr, test_case);
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0) {

@@ -338,7 +338,7 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
         return fault;
     (void)std::snprintf(words.reason, sizeof words.reason,
                         "has %s line ends, not %s (for a judge that wants %s: gradegen%%s "
-                        "%%s--line-ends=%s %%q %%s)",
+                        "%%s--line-ends=%s %%s%%q %%s)",
                         line_ends_name(other), line_ends_name(line_ends), line_ends_name(other),
                         line_ends_option_value(other));
     return {words.reason, nullptr};

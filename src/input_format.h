@@ -29,8 +29,9 @@ struct FaultWords {
 // into the caller's FaultWords. Where `token` is set, the reason's "%s"
 // stands for it: a word of the text, cut short where it is long. Otherwise
 // the reason gives a command, whose slots stand, in order, for the run's
-// folder options, its action ("--answer "), the file's name and what the
-// command does ("answers it").
+// folder options, its action ("--answer "), what comes before the input's
+// name ("< " where it is standard input's), the name, and what the command
+// does ("answers it").
 struct InputFault {
     const char *reason = nullptr;
     const char *token = nullptr;

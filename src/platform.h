@@ -34,6 +34,11 @@ Encoding message_encoding();
 // Ctrl-Z.
 void read_standard_input_as_bytes();
 
+// Puts into `path`, of `room` bytes, the name of the file that standard
+// input reads, where it is a regular file and the system names it (Linux,
+// Windows) by a path from a root; false otherwise, as for a pipe.
+bool standard_input_file(char *path, std::size_t room);
+
 // Waits until the descriptor `fd`, which another program made non-blocking
 // and which has no bytes yet, has some or is at its end, as a blocking read
 // would; false where it cannot wait.

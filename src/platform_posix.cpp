@@ -32,6 +32,23 @@
 // Standard input is read as bytes already.
 void read_standard_input_as_bytes() {}
 
+// Linux names the file of a descriptor in /proc; the name is taken only
+// where it still leads to that file, not to one put there since, nor to a
+// file deleted meanwhile, whose name there ends in " (deleted)".
+bool standard_input_file(char *path, std::size_t room)
+{
+    struct stat input {};
+    if (room == 0 || fstat(STDIN_FILENO, &input) != 0 || !S_ISREG(input.st_mode))
+        return false;
+    const ssize_t length = readlink("/proc/self/fd/0", path, room - 1);
+    if (length <= 0 || path[0] != '/')
+        return false;
+    path[length] = '\0';
+    struct stat named {};
+    return static_cast<std::size_t>(length) < room - 1 && stat(path, &named) == 0 &&
+           named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+}
+
 bool waited_for_bytes(int fd)
 {
     pollfd wanted{fd, POLLIN, 0};
@@ -387,9 +404,11 @@ static bool locked_in_turn(int folder, Hold hold, long long deadline)
     bool locked = false;
     errno = EWOULDBLOCK;
     for (long long left = 0; !locked && (left = deadline - now_in_nanoseconds()) > 0;) {
+        // In whole microseconds, rounded up, so that the wait is never 0.
+        const long long microseconds = (left + 999) / 1000;
         itimerval wait{};
-        wait.it_value.tv_sec = static_cast<time_t>(left / 1'000'000'000);
-        wait.it_value.tv_usec = static_cast<suseconds_t>(left % 1'000'000'000 / 1000 + 1);
+        wait.it_value.tv_sec = static_cast<time_t>(microseconds / 1'000'000);
+        wait.it_value.tv_usec = static_cast<suseconds_t>(microseconds % 1'000'000);
         if (setitimer(ITIMER_REAL, &wait, nullptr) != 0)
             break;
         locked = flock(folder, operation) == 0;

@@ -196,6 +196,32 @@ void read_standard_input_as_bytes()
     (void)_setmode(STDIN_FILENO, _O_BINARY);
 }
 
+// Windows names a file by its handle, from the \\?\ that lets a path pass
+// its usual length: a drive's path, or \\?\UNC\ for a share's.
+bool standard_input_file(char *path, std::size_t room)
+{
+    const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(STDIN_FILENO));
+    if (input == INVALID_HANDLE_VALUE || GetFileType(input) != FILE_TYPE_DISK)
+        return false;
+    WideName name;
+    const DWORD units = GetFinalPathNameByHandleW(input, name.units, std::size(name.units),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (units == 0 || units >= std::size(name.units))
+        return false;
+    const wchar_t *start = name.units;
+    std::size_t count = units;
+    if (std::wcsncmp(start, L"\\\\?\\UNC\\", 8) == 0) {
+        // \\?\UNC\server\share becomes \\server\share.
+        name.units[6] = L'\\';
+        start += 6;
+        count -= 6;
+    } else if (std::wcsncmp(start, L"\\\\?\\", 4) == 0) {
+        start += 4;
+        count -= 4;
+    }
+    return utf8_of(start, count, path, room) < room;
+}
+
 // cmd and PowerShell take a word in double quotes whole. Before the closing
 // quote, a backslash would escape it, as the C runtime reads a command line:
 // the backslashes there are doubled.

@@ -52,8 +52,12 @@ TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
     EXPECT_EQ(piped.status, row.answer.empty() ? 1 : 0);
     if (!row.answer.empty())
         return;
-    std::string reason =
-        std::regex_replace(row.reason, std::regex(R"(\.1\.in answers)"), "- answers");
+    // The way back reads the same file, which Linux names; Wine names no
+    // file that Linux hands over.
+    const std::string reason =
+        std::regex_replace(row.reason, std::regex(R"(\.1\.in answers it)"),
+                           on_windows ? "- answers it, given the same standard input"
+                                      : "< " + from_file.input + " answers it");
     EXPECT_EQ(piped.err, expected_err_here("gradegen: standard input: " + reason + "\n"));
 }
 
@@ -470,6 +474,61 @@ TEST_F(Generator, WaitsForANonBlockingStandardInput)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "35");
+}
+
+// From a pipe, whose input no command can name, the way back says that it
+// needs the same input; from a file, it reads that file, and works as given.
+TEST_F(Generator, GivesStandardInputAWholeWayBack)
+{
+    const std::string input = "1\r\n5\r\n7\r\n";
+    if (on_windows) {
+        // cmd's < opens the file itself, as Windows names it.
+        const auto windows_path = [](const fs::path &path) {
+            return "Z:" + std::regex_replace(path.string(), std::regex("/"), "\\");
+        };
+        write_file(folder.path() / "in.in", input);
+        const std::string from_cmd = "'" + emulator + "' cmd /c '" + windows_path(program) +
+                                     " --answer --line-ends=lf < " +
+                                     windows_path(folder.path() / "in.in") + "' 2> err";
+        EXPECT_EQ(run_in_shell(folder.path(), from_cmd), 1) << from_cmd;
+        const std::string err = read_file(folder.path() / "err");
+        std::smatch way_back;
+        ASSERT_TRUE(
+            std::regex_search(err, way_back, std::regex("wants CR LF: gradegen (.*) answers it")))
+            << err;
+        EXPECT_EQ(way_back[1].str(),
+                  "--answer --line-ends=crlf < " + windows_path(folder.path() / "in.in"));
+        EXPECT_EQ(run_in_shell(folder.path(), "'" + emulator + "' cmd /c '" +
+                                                  windows_path(program) + " " + way_back[1].str() +
+                                                  "' > answer"),
+                  0);
+        EXPECT_EQ(read_file(folder.path() / "answer"), "35");
+        return;
+    }
+    RunOptions options;
+    options.non_blocking_pipe = true;
+    StartedRun started = start_generator(folder.path(), {"--line-ends=lf", "--answer"}, options);
+    ASSERT_GE(started.input_pipe, 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(started.input_pipe, input.data(), input.size()),
+              static_cast<ssize_t>(input.size()));
+    (void)std::signal(SIGPIPE, previous);
+    close(started.input_pipe);
+    const Outcome piped = finished(started);
+    EXPECT_EQ(piped.err, "gradegen: standard input: has CR LF line ends, not LF (for a judge that "
+                         "wants CR LF: gradegen --answer --line-ends=crlf - answers it, given the "
+                         "same standard input)\n");
+
+    write_file(folder.path() / "my input.in", input);
+    RunOptions from_file;
+    from_file.input = (folder.path() / "my input.in").string();
+    const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer"}, from_file);
+    std::smatch way_back;
+    ASSERT_TRUE(std::regex_search(run.err, way_back, std::regex("wants CR LF: (.*) answers it")))
+        << run.err;
+    EXPECT_NE(way_back[1].str().find("< '" + from_file.input + "'"), std::string::npos);
+    EXPECT_EQ(run_in_shell(folder.path(), way_back[1].str() + " > answer"), 0);
+    EXPECT_EQ(read_file(folder.path() / "answer"), "35");
 }
 
 } // namespace

@@ -329,7 +329,9 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const fs::path copy = place.path() / "gradegen";
     fs::copy_file(program, copy);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // An emulator reads the program that it runs.
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     const fs::path hidden = place.path() / "hidden";
     fs::create_directory(hidden);
     fs::permissions(hidden, fs::perms::all);
