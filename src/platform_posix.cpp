@@ -350,6 +350,15 @@ static int identity_socket()
     return kept_descriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
 }
 
+// The name of the folder's identity, into `name` of `room` bytes; its
+// length.
+static int identity_name(const struct stat &folder, char *name, std::size_t room)
+{
+    return std::snprintf(name, room, "gradegen-folder-%llx-%llx",
+                         static_cast<unsigned long long>(folder.st_dev),
+                         static_cast<unsigned long long>(folder.st_ino));
+}
+
 // Takes the folder's name of identity_socket(); false with errno set, to
 // EADDRINUSE where another holds it.
 static bool took_identity(int socket_fd, const struct stat &folder)
@@ -357,10 +366,7 @@ static bool took_identity(int socket_fd, const struct stat &folder)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // sun_path[0] stays NUL: the name is abstract.
-    const int length =
-        std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
-                      "gradegen-folder-%llx-%llx", static_cast<unsigned long long>(folder.st_dev),
-                      static_cast<unsigned long long>(folder.st_ino));
+    const int length = identity_name(folder, address.sun_path + 1, sizeof address.sun_path - 1);
     const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
                                              static_cast<std::size_t>(length));
     return bind(socket_fd, reinterpret_cast<const sockaddr *>(&address), size) == 0;
@@ -562,35 +568,120 @@ static unsigned long long locking_process(const char *line, const char *end,
 }
 #endif
 
-bool folder_holder(const char *path, FolderHolder &holder)
-{
 #ifdef __linux__
-    struct stat folder {};
+// The process that locks the folder, from /proc/locks; 0 where none does.
+static unsigned long long locking_process(const struct stat &folder)
+{
     char locks[65536];
-    if (stat(path, &folder) != 0 || system_file("/proc/locks", locks, sizeof locks) == 0)
-        return false;
+    if (system_file("/proc/locks", locks, sizeof locks) == 0)
+        return 0;
     for (const char *line = locks; *line != '\0';) {
         const char *end = std::strchr(line, '\n');
         if (end == nullptr)
             end = line + std::strlen(line);
-        if (const unsigned long long process = locking_process(line, end, folder)) {
-            holder.process = static_cast<long long>(process);
-            char comm[sizeof "/proc/18446744073709551615/comm"];
-            (void)std::snprintf(comm, sizeof comm, "/proc/%llu/comm", process);
-            const std::size_t length = system_file(comm, holder.name, sizeof holder.name);
-            if (length > 0 && holder.name[length - 1] == '\n')
-                holder.name[length - 1] = '\0';
-            if (holder.name[0] == '\0')
-                (void)std::snprintf(holder.name, sizeof holder.name, "whose name is not known");
-            return true;
-        }
+        if (const unsigned long long process = locking_process(line, end, folder))
+            return process;
         line = *end == '\0' ? end : end + 1;
     }
+    return 0;
+}
+
+// The inode of the socket that holds the name of the folder's identity,
+// from /proc/net/unix, whose lines read "NUM: REFS PROTOCOL FLAGS TYPE
+// STATE INODE @NAME"; 0 where none does. The table may be long: it is read
+// into memory of its own, only when a run has given up.
+static unsigned long long name_socket(const struct stat &folder)
+{
+    // Two numbers of 16 hexadecimal digits at most.
+    char name[sizeof "@gradegen-folder--\n" + 32] = "@";
+    const int length = identity_name(folder, name + 1, sizeof name - 2);
+    name[length + 1] = '\n';
+    name[length + 2] = '\0';
+    constexpr std::size_t room = 1U << 22U;
+    char *const table = static_cast<char *>(std::malloc(room));
+    if (table == nullptr)
+        return 0;
+    unsigned long long inode = 0;
+    const std::size_t size = system_file("/proc/net/unix", table, room);
+    if (const char *found = size > 0 ? std::strstr(table, name) : nullptr) {
+        const char *line = found;
+        while (line > table && line[-1] != '\n')
+            --line;
+        // Past the six fields before the inode.
+        for (int field = 0; field < 6; ++field) {
+            while (line < found && *line != ' ')
+                ++line;
+            while (line < found && *line == ' ')
+                ++line;
+        }
+        inode = number_at(line, 10);
+    }
+    std::free(table);
+    return inode;
+}
+
+// The process that has the socket `inode` open, among those whose
+// descriptors the user may see in /proc; 0 where none is seen.
+static unsigned long long process_with_socket(unsigned long long inode)
+{
+    char target[sizeof "socket:[18446744073709551615]"];
+    (void)std::snprintf(target, sizeof target, "socket:[%llu]", inode);
+    DIR *const processes = opendir("/proc");
+    if (processes == nullptr)
+        return 0;
+    unsigned long long found = 0;
+    for (const dirent *process = nullptr;
+         found == 0 && (process = readdir(processes)) != nullptr;) {
+        const char *digits = process->d_name;
+        const unsigned long long id = number_at(digits, 10);
+        char folder[sizeof "/proc/18446744073709551615/fd"];
+        if (id == 0 || *digits != '\0' ||
+            std::snprintf(folder, sizeof folder, "/proc/%llu/fd", id) >=
+                static_cast<int>(sizeof folder))
+            continue;
+        DIR *const descriptors = opendir(folder);
+        if (descriptors == nullptr)
+            continue;
+        for (const dirent *fd = nullptr; found == 0 && (fd = readdir(descriptors)) != nullptr;) {
+            char link[sizeof target];
+            const ssize_t size = readlinkat(dirfd(descriptors), fd->d_name, link, sizeof link - 1);
+            if (size > 0 && static_cast<std::size_t>(size) == std::strlen(target) &&
+                std::memcmp(link, target, static_cast<std::size_t>(size)) == 0)
+                found = id;
+        }
+        (void)closedir(descriptors);
+    }
+    (void)closedir(processes);
+    return found;
+}
+#endif
+
+bool folder_holder(const char *path, FolderHolder &holder)
+{
+#ifdef __linux__
+    struct stat folder {};
+    if (stat(path, &folder) != 0)
+        return false;
+    unsigned long long process = locking_process(folder);
+    if (process == 0)
+        if (const unsigned long long inode = name_socket(folder))
+            process = process_with_socket(inode);
+    if (process == 0)
+        return false;
+    holder.process = static_cast<long long>(process);
+    char comm[sizeof "/proc/18446744073709551615/comm"];
+    (void)std::snprintf(comm, sizeof comm, "/proc/%llu/comm", process);
+    const std::size_t length = system_file(comm, holder.name, sizeof holder.name);
+    if (length > 0 && holder.name[length - 1] == '\n')
+        holder.name[length - 1] = '\0';
+    if (holder.name[0] == '\0')
+        (void)std::snprintf(holder.name, sizeof holder.name, "whose name is not known");
+    return true;
 #else
     (void)path;
     (void)holder;
-#endif
     return false;
+#endif
 }
 
 void let_go(HeldFolder &folder)

@@ -242,7 +242,8 @@ static std::string hex(unsigned long long value)
 // A drop folder, which its user may write but not read, cannot be locked,
 // but runs there take turns all the same, by a name that the folder's
 // identity gives: two writing runs leave each file whole from one of them,
-// and a run waits while the name is held. Rounds go on for a time budget.
+// and a run waits while the name is held, then names its holder. Rounds go
+// on for a time budget.
 TEST_F(Generator, RunsInAFolderThatTheyMayNotReadTakeTurns)
 {
     if (on_windows)
@@ -293,7 +294,8 @@ TEST_F(Generator, RunsInAFolderThatTheyMayNotReadTakeTurns)
     close(holder);
     SCOPED_TRACE(describe("a run while the name is held", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, held_folder_report());
+    // The holder is found by the socket that has the name.
+    EXPECT_EQ(run.err, held_folder_report("", this_process()));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
