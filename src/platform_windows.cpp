@@ -2,6 +2,7 @@
 #include "platform.h"
 
 #include "utf16.h"
+#include "utf8.h"
 #include "vocabulary.h"
 #include "wrote_whole.h"
 
@@ -123,30 +124,26 @@ static bool is_console(HANDLE stream)
     return GetConsoleMode(stream, &console_mode) != 0;
 }
 
-// The length of the UTF-8 letter whose first byte is `lead`, in a line that
-// the program made, which holds only whole letters.
-static std::size_t letter_length(unsigned char lead)
-{
-    return lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-}
-
 // `line` in the ANSI code page, into `converted`: each letter as the code
 // page has it, and one that it lacks escaped. Windows' best fit, which
 // would write a look-alike (Omega for the Greek letter, a hyphen for a soft
 // hyphen), is turned off, so that no line names a file that the user did not.
+// The program makes its lines of whole letters only.
 static std::size_t in_code_page(const char *line, std::size_t length, char *converted,
                                 std::size_t room)
 {
+    const auto *const end = reinterpret_cast<const unsigned char *>(line + length);
     std::size_t size = 0;
-    for (std::size_t next = 0; next < length && size + escaped_letter_room < room;) {
-        const auto lead = static_cast<unsigned char>(line[next]);
-        const std::size_t letter = std::min(letter_length(lead), length - next);
-        if (lead < 0x80) {
-            converted[size++] = line[next++];
+    for (const auto *next = reinterpret_cast<const unsigned char *>(line);
+         next < end && size + escaped_letter_room < room;) {
+        const Utf8Letter letter = utf8_letter_at(next, end);
+        if (letter.length <= 1) {
+            converted[size++] = static_cast<char>(*next++);
             continue;
         }
         wchar_t units[2];
-        const std::size_t count = utf16_of(line + next, letter, units, std::size(units));
+        const std::size_t count =
+            utf16_of(reinterpret_cast<const char *>(next), letter.length, units, std::size(units));
         BOOL lacked = FALSE;
         const int written =
             count <= std::size(units)
@@ -154,16 +151,12 @@ static std::size_t in_code_page(const char *line, std::size_t length, char *conv
                                       converted + size, static_cast<int>(room - size), nullptr,
                                       &lacked)
                 : 0;
-        if (written > 0 && lacked == FALSE) {
+        if (written > 0 && lacked == FALSE)
             size += static_cast<std::size_t>(written);
-        } else {
-            const unsigned long code =
-                count == 2 ? 0x10000 + ((units[0] - 0xd800UL) << 10U) + (units[1] - 0xdc00UL)
-                           : static_cast<unsigned long>(units[0]);
+        else
             size += static_cast<std::size_t>(
-                std::snprintf(converted + size, room - size, escaped_letter, code));
-        }
-        next += letter;
+                std::snprintf(converted + size, room - size, escaped_letter, letter.code));
+        next += letter.length;
     }
     return size;
 }

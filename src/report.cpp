@@ -2,6 +2,7 @@
 #include "report.h"
 
 #include "platform.h"
+#include "utf8.h"
 
 #include <unistd.h>
 
@@ -12,42 +13,23 @@
 
 namespace {
 
-// The UTF-8 letter at the start of `text`: its length and code point, or a
-// length of 0 where none begins there (an ill-formed, overlong or surrogate
-// sequence, or a C1 control).
+// The letter at the start of `text`, which ends by `end`: its length and
+// code point, or a length of 0 where none begins there (an ill-formed,
+// overlong or surrogate form, or a C1 control).
 struct Letter {
     std::size_t length;
     unsigned long code;
 };
 
-Letter utf8_letter(const unsigned char *text)
+Letter utf8_letter(const unsigned char *text, const unsigned char *end)
 {
-    const unsigned char lead = text[0];
-    std::size_t length = 0;
-    unsigned long code = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        code = lead & 0x1fU;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        code = lead & 0x0fU;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        code = lead & 0x07U;
-    } else {
-        return {0, 0};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xc0U) != 0x80)
-            return {0, 0};
-        code = (code << 6U) | (text[i] & 0x3fU);
-    }
+    const Utf8Letter letter = utf8_letter_at(text, end);
     // U+0080 to U+009F are the C1 controls, which terminals obey as ESC
     // sequences: they are no letter here.
-    const unsigned long least[] = {0, 0, 0xa0, 0x800, 0x10000};
-    if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+    if (letter.length == 0 || letter.code < 0xa0 ||
+        (letter.code >= 0xd800 && letter.code <= 0xdfff))
         return {0, 0};
-    return {length, code};
+    return {letter.length, letter.code};
 }
 
 // Letters that a terminal shows as nothing, or that change what it shows
@@ -113,16 +95,18 @@ void end_line(Message &message)
     message.bytes[message.length++] = '\n';
 }
 
-// The letter at the start of `text`, or a length of 0 for a byte that is no
-// letter. In UTF-8 only whole letters are; in any other character set, only
-// ASCII is known. The character set is looked at only for a byte past ASCII.
-Letter letter_at(const char *text)
+// The letter at the start of `text`, which ends by `end`, or a length of 0
+// for a byte that is no letter. In UTF-8 only whole letters are; in any
+// other character set, only ASCII is known. The character set is looked at
+// only for a byte past ASCII.
+Letter letter_at(const char *text, const char *end)
 {
     const auto c = static_cast<unsigned char>(*text);
     if (c < 0x80)
         return c >= 0x20 && c < 0x7f ? Letter{1, c} : Letter{0, 0};
     if (message_encoding() == Encoding::utf8)
-        return utf8_letter(reinterpret_cast<const unsigned char *>(text));
+        return utf8_letter(reinterpret_cast<const unsigned char *>(text),
+                           reinterpret_cast<const unsigned char *>(end));
     return {0, 0};
 }
 
@@ -133,7 +117,7 @@ void add_shown(Message &message, const char *word, std::size_t length)
 {
     const char *const end = word + length;
     for (const char *next = word; next < end;) {
-        const Letter letter = letter_at(next);
+        const Letter letter = letter_at(next, end);
         char escaped[escaped_letter_room];
         if (letter.length == 0)
             (void)std::snprintf(escaped, sizeof escaped, "\\x%02x",

@@ -1,6 +1,8 @@
 // UTF-8 to UTF-16 and back, a surrogate without its pair included.
 #include "utf16.h"
 
+#include "utf8.h"
+
 #include <cstdint>
 
 namespace {
@@ -9,46 +11,6 @@ constexpr unsigned long first_surrogate = 0xd800;
 constexpr unsigned long first_trail = 0xdc00;
 constexpr unsigned long last_surrogate = 0xdfff;
 constexpr unsigned long first_beyond_16_bits = 0x10000;
-
-// The code point that begins `text` (which ends at `end`), and its length;
-// a length of 0 where none begins there: an overlong form, one past
-// U+10FFFF, or a byte that no letter begins with or holds.
-struct Decoded {
-    unsigned long code;
-    std::size_t length;
-};
-
-Decoded decoded(const unsigned char *text, const unsigned char *end)
-{
-    const unsigned char lead = *text;
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length = 0;
-    unsigned long code = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        code = lead & 0x1fU;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        code = lead & 0x0fU;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        code = lead & 0x07U;
-    } else {
-        return {0, 0};
-    }
-    if (static_cast<std::size_t>(end - text) < length)
-        return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xc0U) != 0x80)
-            return {0, 0};
-        code = (code << 6U) | (text[i] & 0x3fU);
-    }
-    const unsigned long least[] = {0, 0, 0x80, 0x800, first_beyond_16_bits};
-    if (code < least[length] || code > 0x10ffff)
-        return {0, 0};
-    return {code, length};
-}
 
 } // namespace
 
@@ -63,7 +25,7 @@ std::size_t utf16_of(const char *text, std::size_t length, wchar_t *units, std::
         ++count;
     };
     while (next < end) {
-        const Decoded letter = decoded(next, end);
+        const Utf8Letter letter = utf8_letter_at(next, end);
         if (letter.length == 0)
             return SIZE_MAX;
         if (letter.code >= first_beyond_16_bits) {
