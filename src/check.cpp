@@ -402,3 +402,28 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     (void)close(file.fd);
     return verdict;
 }
+
+bool ends_lines_as(const char *name, LineEnds line_ends)
+{
+    const OpenedFile file = opened_for_reading(name);
+    if (file.fd < 0)
+        return false;
+    Buffer bytes;
+    std::string_view seen;
+    const bool read = read_start(file.fd, sizeof bytes, static_cast<char *>(bytes), seen);
+    (void)close(file.fd);
+    return read && std::strcmp(line_ends_in(seen), line_ends_name(line_ends)) == 0;
+}
+
+const char *mixed_line_ends_reason(VerdictWords &words, LineEnds line_ends)
+{
+    const LineEnds other = other_line_ends(line_ends);
+    (void)std::snprintf(words.reason, sizeof words.reason,
+                        "has %s line ends, where other input files have %s: no check takes both "
+                        "(for a judge that wants %s: gradegen%%s --line-ends=%s writes it anew; "
+                        "for one that wants %s: gradegen%%s --line-ends=%s writes it anew)",
+                        line_ends_name(other), line_ends_name(line_ends), line_ends_name(line_ends),
+                        line_ends_option_value(line_ends), line_ends_name(other),
+                        line_ends_option_value(other));
+    return words.reason;
+}

@@ -61,3 +61,13 @@ bool read_start(int fd, std::size_t limit, char *bytes, std::string_view &seen);
 // than a copy with each line end made two bytes and a UTF-8 byte-order mark,
 // and two bytes more.
 std::size_t read_limit(std::string_view text, LineEnds line_ends);
+
+// Whether every line of the file `name` ends as `line_ends` says: a look at
+// an input file that a check has not reached yet.
+bool ends_lines_as(const char *name, LineEnds line_ends);
+
+// The reason, in `words`, for an input file that is right but for its line
+// ends, all of the other kind, where other input files end theirs as asked:
+// no check takes both, so only data written anew, with either kind, mend
+// the folder. Each command holds "%s" where the run's folder options belong.
+const char *mixed_line_ends_reason(VerdictWords &words, LineEnds line_ends);

@@ -14,18 +14,37 @@
 #include <cstring>
 #include <string_view>
 
+// Whether an input file after `in`, ".k.in", ends its lines as the run
+// asks: looked at only where `in` ends its lines the other way.
+static bool later_input_ends_as_asked(const TestSet &set, const char *in)
+{
+    int current = 0;
+    for (const char *digit = in + 1; *digit >= '0' && *digit <= '9'; ++digit)
+        current = current * 10 + (*digit - '0');
+    for (int k = current + 1; k <= last_test; ++k) {
+        char later[sizeof ".-2147483648.in"];
+        (void)std::snprintf(later, sizeof later, ".%d.in", k);
+        if (ends_lines_as(later, set.run.settings.line_ends))
+            return true;
+    }
+    return false;
+}
+
 // Checks the current file against its text, and lists or reports it.
 static void check_test_file(TestSet &set)
 {
     Run &run = set.run;
     const char *const in = set.in;
     VerdictWords words;
-    const Verdict verdict = file_difference(in, std::string_view(set.text, set.text_length),
-                                            run.settings.line_ends, words);
+    Verdict verdict = file_difference(in, std::string_view(set.text, set.text_length),
+                                      run.settings.line_ends, words);
     if (std::strstr(in, ".in") != nullptr) {
         set.inputs_right += verdict.opened && verdict.reason == nullptr ? 1 : 0;
         if (words.all_of_other_kind && set.inputs_with_other_line_ends++ == 0)
             std::memcpy(set.first_with_other_line_ends, in, sizeof set.first_with_other_line_ends);
+        // A check with the other kind would find the rest wrong in turn.
+        if (words.all_of_other_kind && (set.inputs_right > 0 || later_input_ends_as_asked(set, in)))
+            verdict.reason = mixed_line_ends_reason(words, run.settings.line_ends);
     }
     // Windows users rename 6.in to .6.in as Explorer shows it.
     const bool without_full_stop = verdict.nothing_there && regular_file_at(in + 1);

@@ -482,6 +482,15 @@ TEST_F(Generator, CheckOfMixedInputsGivesTheWayThatMendsThem)
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = lines_of(run.err);
     ASSERT_EQ(lines.size(), 2U);
+    // No check is offered: one with the other kind would find the rest wrong.
+    const std::string asked_option = on_windows ? "crlf" : "lf";
+    const std::string other_option = on_windows ? "lf" : "crlf";
+    EXPECT_EQ(lines[0], "gradegen: .8.in: has " + other +
+                            " line ends, where other input files have " + asked +
+                            ": no check takes both (for a judge that wants " + asked +
+                            ": gradegen --line-ends=" + asked_option +
+                            " writes it anew; for one that wants " + other +
+                            ": gradegen --line-ends=" + other_option + " writes it anew)");
     const std::string summary =
         "gradegen: 1 of the input files, .8.in, has " + other + " line ends, and 4 have " + asked +
         ": no check takes both; gradegen --line-ends=" + (on_windows ? "crlf" : "lf") +
@@ -493,6 +502,12 @@ TEST_F(Generator, CheckOfMixedInputsGivesTheWayThatMendsThem)
     ASSERT_TRUE(std::regex_search(lines[1], command, std::regex("both; (gradegen [^ ]*) writes")));
     EXPECT_EQ(run_in_shell(folder.path(), command[1].str()), 0);
     EXPECT_EQ(run_generator(folder.path(), {"--check"}).status, 0);
+    // The other way of the file's line mends the folder for the other judge.
+    write_file(folder.path() / ".8.in", input);
+    ASSERT_TRUE(std::regex_search(lines[0], command,
+                                  std::regex("wants CR LF: (gradegen [^;)]*) writes it anew")));
+    EXPECT_EQ(run_in_shell(folder.path(), command[1].str()), 0);
+    EXPECT_EQ(run_generator(folder.path(), {"--check", "--line-ends=crlf"}).status, 0);
 }
 
 // A copy that made two of the ten files one, as a link between them does,
