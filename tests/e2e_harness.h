@@ -181,11 +181,12 @@ inline const char *const temp_folder_prefix = "gradegen-test-";
 
 class TempFolder {
   public:
-    TempFolder()
+    // In TMPDIR, or in `base`, for a test whose folder another user must
+    // reach.
+    explicit TempFolder(const fs::path &base = fs::temp_directory_path())
     {
-        std::string pattern = (fs::temp_directory_path() /
-                               (temp_folder_prefix + std::to_string(getpid()) + "-XXXXXX"))
-                                  .string();
+        std::string pattern =
+            (base / (temp_folder_prefix + std::to_string(getpid()) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder");
         path_ = pattern;

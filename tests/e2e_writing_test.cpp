@@ -325,8 +325,10 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
     };
     std::string list(reinterpret_cast<const char *>(&version), sizeof version);
     list.append(reinterpret_cast<const char *>(entries), sizeof entries);
-    // The program, where that user may run it, and a folder beside it.
-    TempFolder place;
+    // The program, where that user may run it, and a folder beside it: in
+    // /tmp, which every user may enter, as a TMPDIR below a folder of root's
+    // may not be.
+    TempFolder place("/tmp");
     fs::permissions(place.path(),
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const fs::path copy = place.path() / "gradegen";
@@ -344,9 +346,6 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
     as_user.user = user;
     as_user.program = copy;
     const Outcome first_check = run_generator(hidden, {"--check", "--line-ends=lf"}, as_user);
-    if (first_check.status == 126 || first_check.status == 127)
-        GTEST_SKIP() << "the user may not reach the program: "
-                     << describe("the check", first_check);
     ASSERT_EQ(first_check.status, 0) << describe("the check", first_check);
 
     const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
