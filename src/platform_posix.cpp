@@ -235,6 +235,7 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
     }
     file.fd = fd;
     file.identity = identity_of(status);
+    file.empty = status.st_size == 0;
     return file;
 }
 

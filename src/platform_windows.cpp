@@ -296,6 +296,7 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
     opened.identity = {information.dwVolumeSerialNumber,
                        (std::uint64_t{information.nFileIndexHigh} << 32U) |
                            information.nFileIndexLow};
+    opened.empty = information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
     return opened;
 }
 

@@ -188,12 +188,13 @@ static const char *write_failure()
     return errno != 0 ? failure_reason() : write_error;
 }
 
-// Empties, writes and closes the file opened at `fd`: null, or why not.
-static const char *written_whole(int fd, std::string_view text)
+// Empties, unless it is empty, writes and closes the file opened at `fd`:
+// null, or why not.
+static const char *written_whole(int fd, bool empty, std::string_view text)
 {
     clear_error();
     const char *why_not = nullptr;
-    if (!emptied(fd) || !wrote_whole(fd, text.data(), text.size()))
+    if ((!empty && !emptied(fd)) || !wrote_whole(fd, text.data(), text.size()))
         why_not = write_failure();
     // Network and quota-enforcing file systems may accept a write and
     // report its failure only when the file is closed.
@@ -224,7 +225,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     // Written or not, it is never written again under another name.
     remember(run, {file.identity, as.name, as.is_answer});
     start_of_file();
-    const char *const why_not = written_whole(file.fd, text);
+    const char *const why_not = written_whole(file.fd, file.empty, text);
     const int stop = end_of_file();
     if (why_not != nullptr)
         fail(run, name, why_not);
