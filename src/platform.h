@@ -193,8 +193,9 @@ std::uint64_t file_size_limit();
 // Takes over the signals that ask the run to stop (an interrupt from the
 // terminal, a termination, a hang-up), but for those that the run was
 // started to ignore: outside a file they end the run at once, as they
-// would have; inside one, the run finishes the file first, so that each
-// file is left as it was or complete.
+// would have, once it has let go of its folder; inside one, the run
+// finishes the file first, so that each file is left as it was or
+// complete.
 void catch_stops();
 
 // Marks the start and the end of a file's writing. end_of_file() gives the

@@ -8,11 +8,12 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <sys/sysmacros.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -340,40 +341,6 @@ static int folder_descriptor(const char *path)
     return kept_descriptor(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-#ifdef __linux__
-// A socket bound to a name that the folder's identity gives, in Linux's
-// abstract namespace: any user may take the name whatever their rights on
-// the folder, only one socket at a time holds it, and it is let go when
-// the process ends, leaving nothing behind. The socket, or -1 with errno
-// set.
-static int identity_socket()
-{
-    return kept_descriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-}
-
-// The name of the folder's identity, into `name` of `room` bytes; its
-// length.
-static int identity_name(const struct stat &folder, char *name, std::size_t room)
-{
-    return std::snprintf(name, room, "gradegen-folder-%llx-%llx",
-                         static_cast<unsigned long long>(folder.st_dev),
-                         static_cast<unsigned long long>(folder.st_ino));
-}
-
-// Takes the folder's name of identity_socket(); false with errno set, to
-// EADDRINUSE where another holds it.
-static bool took_identity(int socket_fd, const struct stat &folder)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // sun_path[0] stays NUL: the name is abstract.
-    const int length = identity_name(folder, address.sun_path + 1, sizeof address.sun_path - 1);
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
-                                             static_cast<std::size_t>(length));
-    return bind(socket_fd, reinterpret_cast<const sockaddr *>(&address), size) == 0;
-}
-#endif
-
 bool file_identity(const char *name, FileIdentity &identity)
 {
     struct stat status {};
@@ -431,6 +398,16 @@ static bool locked_in_turn(int folder, Hold hold, long long deadline)
     return locked;
 }
 
+// Whether the mode lets some user search a folder but not read it: its
+// owner, its group or the others. A user who may not search it cannot run
+// in it at all.
+static bool searched_unread(mode_t mode)
+{
+    return ((mode & S_IXUSR) != 0 && (mode & S_IRUSR) == 0) ||
+           ((mode & S_IXGRP) != 0 && (mode & S_IRGRP) == 0) ||
+           ((mode & S_IXOTH) != 0 && (mode & S_IROTH) == 0);
+}
+
 // Whether some user may be kept from reading the folder by an access
 // control list, which the mode's bits do not show.
 static bool has_access_list(const char *path)
@@ -440,72 +417,190 @@ static bool has_access_list(const char *path)
                        [path](const char *list) { return getxattr(path, list, nullptr, 0) > 0; });
 }
 
+// Whether the folder is on a network file system, whose client keeps a
+// folder's lock to itself but passes a file's lock on to the server.
+static bool on_network_file_system(int folder)
+{
+#ifdef __linux__
+    struct statfs system {};
+    if (fstatfs(folder, &system) != 0)
+        return false;
+    const unsigned long long kinds[] = {0x6969 /* NFS */, 0xff534d42 /* CIFS */,
+                                        0xfe534d42 /* SMB2 */};
+    return std::find(std::begin(kinds), std::end(kinds),
+                     static_cast<unsigned long long>(system.f_type)) != std::end(kinds);
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// Locks `fd` for `hold`: at once where it is free, else in turn until the
+// deadline of the run's wait, which the first wait sets. False with errno
+// set: EWOULDBLOCK where the deadline came first.
+static bool locked(int fd, Hold hold, long long &deadline)
+{
+    if (flock(fd, (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK)
+        return false;
+    if (deadline == 0)
+        deadline = now_in_nanoseconds() + folder_wait_seconds * 1'000'000'000LL;
+    return locked_in_turn(fd, hold, deadline);
+}
+
+// The file that runs lock in a folder that some user may not read, or that
+// is shared over a network: the first run to need it makes it, empty, and
+// the last to let go of it removes it.
+static const char hold_file[] = ".gradegen-lock";
+
+// Opens the hold file in `folder`, a descriptor that may only search it,
+// making it where it is not, with the right to lock it for every user that
+// the folder lets in; its descriptor, or -1 with errno set: EACCES or EROFS
+// where none stands and none may be made.
+static int opened_hold_file(int folder)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // A run may remove the file between the two tries; it is then made
+    // anew, a few times at most.
+    for (int tries = 0; tries < 100; ++tries) {
+        int file = openat(folder, hold_file, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+        // Past the umask: every user that may enter the folder locks it.
+        if (file >= 0) {
+            (void)fchmod(file, 0666);
+            return kept_descriptor(file);
+        }
+        const int not_made = errno;
+        if (not_made != EEXIST && not_made != EACCES && not_made != EROFS)
+            return -1;
+        file = openat(folder, hold_file, O_RDWR | flags);
+        // Locally a file read alone takes any lock: the folder's file system
+        // is read alone, or one that kept the right to write made the file.
+        if (file < 0 && (errno == EACCES || errno == EROFS))
+            file = openat(folder, hold_file, O_RDONLY | flags);
+        if (file >= 0 || errno != ENOENT)
+            return kept_descriptor(file);
+        if (not_made != EEXIST) {
+            errno = not_made;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// Whether the hold file's name in `folder` leads to the file `opened`.
+static bool names_hold_file(int folder, const struct stat &opened)
+{
+    struct stat named {};
+    return fstatat(folder, hold_file, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Takes the hold file in `folder`, locked for `hold`; its descriptor, or -1
+// with errno set: EWOULDBLOCK where another holds it still at the deadline.
+// Only the file that the folder names once it is locked holds it: a run
+// that let go of it meanwhile removed it, and the next makes another.
+static int taken_hold_file(int folder, Hold hold, long long &deadline)
+{
+    for (;;) {
+        const int file = opened_hold_file(folder);
+        if (file < 0)
+            return -1;
+        struct stat opened {};
+        if (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            (void)close(file);
+            // Something else stands at the name, as a directory does.
+            errno = EEXIST;
+            return -1;
+        }
+        if (!locked(file, hold, deadline)) {
+            const int error = errno;
+            (void)close(file);
+            errno = error;
+            return -1;
+        }
+        if (names_hold_file(folder, opened))
+            return file;
+        (void)close(file);
+        if (deadline == 0)
+            deadline = now_in_nanoseconds() + folder_wait_seconds * 1'000'000'000LL;
+        if (now_in_nanoseconds() >= deadline) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+    }
+}
+
+// The folder and hold file that the run holds now, for a stop that ends
+// the run to let go of them as the run would: the other state that a
+// signal handler shares with the run.
+static volatile std::sig_atomic_t held_file_folder = -1;
+static volatile std::sig_atomic_t held_file = -1;
+
+// Removes the hold file `file` from `folder`, where no other run holds it
+// and it is still the empty file that the folder names, as a user's own
+// file of that name may not be; then lets go of it. Calls only what a
+// signal handler may call.
+static void let_go_of_hold_file(int folder, int file)
+{
+    struct stat opened {};
+    // Not all checks that share the file have let go where it cannot be
+    // held alone; the last of them removes it.
+    if (flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 && opened.st_size == 0 &&
+        names_hold_file(folder, opened))
+        (void)unlinkat(folder, hold_file, 0);
+    (void)close(file);
+}
+
 HeldFolder held_folder(Hold hold, const char *path)
 {
     // A lock on the folder itself adds no file to it, and lets any number of
-    // checks share it, but it needs the right to read the folder. Where some
-    // user may not read it (a drop folder of mode 0333 or 0773, or one with
-    // an access control list), every run takes the name of its identity as
-    // well, one run at a time, so that a run that can lock the folder and
-    // one that cannot still take turns.
+    // checks share it, but it needs the right to read the folder, and a
+    // network file system keeps it to one machine. Where some user may not
+    // read the folder (a drop folder of mode 0333 or 0773, or one with an
+    // access control list), and on a network file system, every run locks
+    // the hold file in it as well, in the same way, so that a run that can
+    // lock the folder and one that cannot still take turns: a file's lock
+    // holds whatever the network namespace, and NFS passes it on.
     // The descriptors stay open until let_go() or the end of the run.
     HeldFolder held;
-    const int folder = folder_descriptor(path);
-    held.kept[0] = folder;
-    if (folder < 0 && errno != EACCES)
-        return held;
-    struct stat identity {};
-    if (stat(path, &identity) != 0) {
-        let_go(held);
-        return held;
-    }
-    constexpr mode_t read_by_all = S_IRUSR | S_IRGRP | S_IROTH;
-    bool named =
-        folder >= 0 && (identity.st_mode & read_by_all) == read_by_all && !has_access_list(path);
-#ifndef __linux__
-    if (!named) {
-        let_go(held);
-        return held;
-    }
+    int folder = folder_descriptor(path);
+    bool readable = folder >= 0;
+#ifdef O_PATH
+    if (!readable && errno == EACCES)
+        folder = kept_descriptor(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
 #endif
+    held.kept[0] = folder;
+    struct stat identity {};
+    if (folder < 0 || fstat(folder, &identity) != 0) {
+        let_go(held);
+        return held;
+    }
+    const bool needs_file = !readable || searched_unread(identity.st_mode) ||
+                            has_access_list(path) || on_network_file_system(folder);
     // The clock is read only once the run must wait.
     long long deadline = 0;
-    const auto wait_ends = [&deadline] {
-        if (deadline == 0)
-            deadline = now_in_nanoseconds() + folder_wait_seconds * 1'000'000'000LL;
-        return deadline;
-    };
-    // The lock first and then the name, in every run, so that no two runs
-    // wait for each other. The socket is made only once the lock is held:
-    // beside a holder, a run with no descriptor to spare waits all the same.
-    const bool locked =
-        folder < 0 || flock(folder, (hold == Hold::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ||
-        (errno == EWOULDBLOCK && locked_in_turn(folder, hold, wait_ends()));
-    held.hold = locked || errno == EWOULDBLOCK ? FolderHold::held_by_another : FolderHold::not_held;
-    // Some network file systems have no locks.
-    if (!locked) {
+    // The folder first and then the file, in every run, so that no two runs
+    // wait for each other.
+    if (readable && !locked(folder, hold, deadline)) {
+        held.hold = errno == EWOULDBLOCK ? FolderHold::held_by_another : FolderHold::not_held;
+        // Some network file systems have no locks.
         let_go(held);
         return held;
     }
-#ifdef __linux__
-    // No call waits for a name to be let go: it is tried again, every 10 ms.
-    const timespec pause = {0, 10'000'000};
-    if (!named && (held.kept[1] = identity_socket()) < 0)
-        held.hold = FolderHold::not_held;
-    while (!named && held.kept[1] >= 0 &&
-           !(named = took_identity(static_cast<int>(held.kept[1]), identity))) {
-        if (errno != EADDRINUSE)
-            held.hold = FolderHold::not_held;
-        if (errno != EADDRINUSE || now_in_nanoseconds() >= wait_ends())
-            break;
-        (void)nanosleep(&pause, nullptr);
+    if (needs_file) {
+        const int file = taken_hold_file(folder, hold, deadline);
+        held.kept[1] = file;
+        // No run may write into a folder of a file system read alone.
+        if (file < 0 && errno != EROFS) {
+            held.hold = errno == EWOULDBLOCK ? FolderHold::held_by_another : FolderHold::not_held;
+            let_go(held);
+            return held;
+        }
+        held_file_folder = folder;
+        held_file = file;
     }
-#endif
-    if (named) {
-        held.hold = FolderHold::held;
-        return held;
-    }
-    let_go(held);
+    held.hold = FolderHold::held;
     return held;
 }
 
@@ -587,74 +682,6 @@ static unsigned long long locking_process(const struct stat &folder)
     return 0;
 }
 
-// The inode of the socket that holds the name of the folder's identity,
-// from /proc/net/unix, whose lines read "NUM: REFS PROTOCOL FLAGS TYPE
-// STATE INODE @NAME"; 0 where none does. The table may be long: it is read
-// into memory of its own, only when a run has given up.
-static unsigned long long name_socket(const struct stat &folder)
-{
-    // Two numbers of 16 hexadecimal digits at most.
-    char name[sizeof "@gradegen-folder--\n" + 32] = "@";
-    const int length = identity_name(folder, name + 1, sizeof name - 2);
-    name[length + 1] = '\n';
-    name[length + 2] = '\0';
-    constexpr std::size_t room = 1U << 22U;
-    char *const table = static_cast<char *>(std::malloc(room));
-    if (table == nullptr)
-        return 0;
-    unsigned long long inode = 0;
-    const std::size_t size = system_file("/proc/net/unix", table, room);
-    if (const char *found = size > 0 ? std::strstr(table, name) : nullptr) {
-        const char *line = found;
-        while (line > table && line[-1] != '\n')
-            --line;
-        // Past the six fields before the inode.
-        for (int field = 0; field < 6; ++field) {
-            while (line < found && *line != ' ')
-                ++line;
-            while (line < found && *line == ' ')
-                ++line;
-        }
-        inode = number_at(line, 10);
-    }
-    std::free(table);
-    return inode;
-}
-
-// The process that has the socket `inode` open, among those whose
-// descriptors the user may see in /proc; 0 where none is seen.
-static unsigned long long process_with_socket(unsigned long long inode)
-{
-    char target[sizeof "socket:[18446744073709551615]"];
-    (void)std::snprintf(target, sizeof target, "socket:[%llu]", inode);
-    DIR *const processes = opendir("/proc");
-    if (processes == nullptr)
-        return 0;
-    unsigned long long found = 0;
-    for (const dirent *process = nullptr;
-         found == 0 && (process = readdir(processes)) != nullptr;) {
-        const char *digits = process->d_name;
-        const unsigned long long id = number_at(digits, 10);
-        char folder[sizeof "/proc/18446744073709551615/fd"];
-        if (id == 0 || *digits != '\0' ||
-            std::snprintf(folder, sizeof folder, "/proc/%llu/fd", id) >=
-                static_cast<int>(sizeof folder))
-            continue;
-        DIR *const descriptors = opendir(folder);
-        if (descriptors == nullptr)
-            continue;
-        for (const dirent *fd = nullptr; found == 0 && (fd = readdir(descriptors)) != nullptr;) {
-            char link[sizeof target];
-            const ssize_t size = readlinkat(dirfd(descriptors), fd->d_name, link, sizeof link - 1);
-            if (size > 0 && static_cast<std::size_t>(size) == std::strlen(target) &&
-                std::memcmp(link, target, static_cast<std::size_t>(size)) == 0)
-                found = id;
-        }
-        (void)closedir(descriptors);
-    }
-    (void)closedir(processes);
-    return found;
-}
 #endif
 
 bool folder_holder(const char *path, FolderHolder &holder)
@@ -664,9 +691,12 @@ bool folder_holder(const char *path, FolderHolder &holder)
     if (stat(path, &folder) != 0)
         return false;
     unsigned long long process = locking_process(folder);
-    if (process == 0)
-        if (const unsigned long long inode = name_socket(folder))
-            process = process_with_socket(inode);
+    const int search = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat file {};
+    if (process == 0 && search >= 0 && fstatat(search, hold_file, &file, AT_SYMLINK_NOFOLLOW) == 0)
+        process = locking_process(file);
+    if (search >= 0)
+        (void)close(search);
     if (process == 0)
         return false;
     holder.process = static_cast<long long>(process);
@@ -689,11 +719,14 @@ void let_go(HeldFolder &folder)
 {
     // The reason of a hold that failed outlives its descriptors.
     const int error = errno;
-    for (std::intptr_t &kept : folder.kept) {
-        if (kept >= 0)
-            (void)close(static_cast<int>(kept));
-        kept = -1;
+    if (folder.kept[1] >= 0) {
+        held_file = -1;
+        let_go_of_hold_file(static_cast<int>(folder.kept[0]), static_cast<int>(folder.kept[1]));
+        folder.kept[1] = -1;
     }
+    if (folder.kept[0] >= 0)
+        (void)close(static_cast<int>(folder.kept[0]));
+    folder.kept[0] = -1;
     errno = error;
 }
 
@@ -716,6 +749,8 @@ static volatile std::sig_atomic_t stop_while_writing = 0;
 extern "C" void note_stop(int signal)
 {
     if (writing_a_file == 0) {
+        if (held_file >= 0)
+            let_go_of_hold_file(held_file_folder, held_file);
         (void)std::signal(signal, SIG_DFL);
         (void)std::raise(signal);
         return;
@@ -743,6 +778,8 @@ int end_of_file()
 
 void honour_stop(int signal)
 {
+    if (held_file >= 0)
+        let_go_of_hold_file(held_file_folder, held_file);
     (void)std::signal(signal, SIG_DFL);
     (void)std::raise(signal);
     // Where the signal cannot end the run, the status that a shell gives

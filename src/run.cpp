@@ -27,6 +27,7 @@ bool name_of(const KnownFile &file, FileName &name)
 
 void end_run(Run &run)
 {
+    let_go(run.held);
     // free() is not called where nothing was allocated: the first call of
     // a function of the C library costs its look-up.
     for (char *&storage : run.folder_storage) {

@@ -74,8 +74,9 @@ struct Run {
     char *folder_storage[3] = {};
 };
 
-// Frees what the run allocated, at its end. A destructor would bring in the
-// C++ library's unwinding, and with it the library itself.
+// Lets go of the folder held and frees what the run allocated, at its end.
+// A destructor would bring in the C++ library's unwinding, and with it the
+// library itself.
 void end_run(Run &run);
 
 // The option of the run's line ends where they are not the platform's, as a

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -304,6 +305,9 @@ struct RunOptions {
     // Where standard error goes instead of a file of its own: the write
     // end of a pipe that other runs share.
     int shared_err = -1;
+    // Where standard output goes instead of a file of its own: the write
+    // end of a pipe.
+    int shared_out = -1;
     // The file that standard input reads, /dev/null where empty.
     std::string input = {};
     // Whether standard input is instead a pipe made non-blocking, which the
@@ -313,6 +317,9 @@ struct RunOptions {
     // may give, and the program that it runs, which that user may run.
     uid_t user = 0;
     fs::path program = {};
+    // Whether the run has a network namespace of its own, as a container
+    // has, which only root may give; it ends with the run.
+    bool own_network = false;
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -366,8 +373,10 @@ inline StartedRun start_generator(const fs::path &folder,
                 : open(options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY);
         if (options.non_blocking_pipe)
             close(in_pipe[1]);
-        const int out_fd = run.piped ? run.out_pipe[1]
-                                     : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out_fd = options.shared_out >= 0 ? options.shared_out
+                           : run.piped
+                               ? run.out_pipe[1]
+                               : open(out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_fd = options.shared_err >= 0 ? options.shared_err
                            : run.piped             ? run.err_pipe[1]
                            : console == Console::one_log
@@ -386,6 +395,8 @@ inline StartedRun start_generator(const fs::path &folder,
         if (options.open_files_limit != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &open_files) != 0)
             _exit(126);
         if (options.non_blocking_pipe && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0)
+            _exit(126);
+        if (options.own_network && unshare(CLONE_NEWNET) != 0)
             _exit(126);
         if (options.user != 0 &&
             (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0))

@@ -1,11 +1,11 @@
 // What a plain run writes, and what a judge makes of it.
 #include "e2e_harness.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/xattr.h>
 
 #include <cstddef>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -152,13 +152,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-// Runs in one folder take turns: two writing runs with different line ends
-// leave each file whole from one of them, and a check beside a writing run
-// sees the folder before or after it, never half-written. Rounds go on until
-// a time budget is spent, at least one, so that a busy machine runs fewer of
-// them rather than past the test's timeout; there a run may even find the
-// folder held past its wait, and give up without touching a file.
-TEST_F(Generator, RunsInOneFolderTakeTurns)
+// What rounds of runs in one folder saw: pairs of writing runs with
+// different line ends that did not leave each file whole from one of them,
+// and checks beside a writing run that saw the folder neither before nor
+// after it.
+struct Turns {
+    int rounds = 0;
+    int torn = 0;
+    int half_seen = 0;
+};
+
+// Runs rounds in `folder` until a time budget is spent, at least one, so
+// that a busy machine runs fewer of them rather than past the test's
+// timeout; there a run may even find the folder held past its wait, and
+// give up without touching a file. The first run of a pair is started with
+// `first`, the second with `second`; `closed(true)` is called before the
+// runs of a round and `closed(false)` after them, before the test reads the
+// folder.
+Turns taken_turns(const fs::path &folder, const RunOptions &first, const RunOptions &second,
+                  const std::function<void(bool)> &closed)
 {
     const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
     const auto start = std::chrono::steady_clock::now();
@@ -167,40 +179,57 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
     };
     const std::string before =
         each_input_file("has LF line ends, not CR LF " + line_ends_hint("LF"));
-    int rounds = 0;
-    int torn = 0;
-    int half_seen = 0;
+    Turns turns;
     do {
-        ++rounds;
-        StartedRun first = start_generator(folder.path(), {"--line-ends=lf"});
-        StartedRun second = start_generator(folder.path(), {"--line-ends=crlf"});
-        const Outcome first_outcome = finished(first);
-        const Outcome second_outcome = finished(second);
-        ASSERT_TRUE(wrote_or_gave_up(first_outcome)) << describe("the LF run", first_outcome);
-        ASSERT_TRUE(wrote_or_gave_up(second_outcome)) << describe("the CR LF run", second_outcome);
-        const Files written = folder_contents(folder.path());
+        ++turns.rounds;
+        closed(true);
+        StartedRun lf_run = start_generator(folder, {"--line-ends=lf"}, first);
+        StartedRun crlf_run = start_generator(folder, {"--line-ends=crlf"}, second);
+        const Outcome lf_outcome = finished(lf_run);
+        const Outcome crlf_outcome = finished(crlf_run);
+        closed(false);
+        if (!wrote_or_gave_up(lf_outcome) || !wrote_or_gave_up(crlf_outcome)) {
+            ADD_FAILURE() << describe("the LF run", lf_outcome)
+                          << describe("the CR LF run", crlf_outcome);
+            return turns;
+        }
+        const Files written = folder_contents(folder);
         if (written != expected_files(lf) && written != expected_files(crlf))
-            ++torn;
+            ++turns.torn;
 
         // The folder holds LF data; the writer makes it CR LF.
-        StartedRun writer = start_generator(folder.path(), {"--line-ends=lf"});
+        closed(true);
+        StartedRun writer = start_generator(folder, {"--line-ends=lf"}, first);
         const Outcome lf_written = finished(writer);
-        ASSERT_EQ(lf_written.status, 0) << describe("the LF run alone", lf_written);
-        writer = start_generator(folder.path(), {"--line-ends=crlf"});
-        StartedRun check = start_generator(folder.path(), {"--check", "--line-ends=crlf"});
+        writer = start_generator(folder, {"--line-ends=crlf"}, first);
+        StartedRun check = start_generator(folder, {"--check", "--line-ends=crlf"}, second);
         const Outcome checked = finished(check);
         const Outcome crlf_written = finished(writer);
-        ASSERT_TRUE(wrote_or_gave_up(crlf_written)) << describe("the CR LF run", crlf_written);
+        closed(false);
+        if (lf_written.status != 0 || !wrote_or_gave_up(crlf_written)) {
+            ADD_FAILURE() << describe("the LF run alone", lf_written)
+                          << describe("the CR LF run", crlf_written);
+            return turns;
+        }
         const bool saw_before = checked.status == 1 && checked.err == text(before);
         const bool saw_after = checked.status == 0 && checked.err.empty();
         const bool check_gave_up = checked.status == 1 && gave_up_on_held_folder(checked.err);
         if (!saw_before && !saw_after && !check_gave_up) {
-            ++half_seen;
+            ++turns.half_seen;
             ADD_FAILURE() << describe("a check beside a writing run", checked);
         }
     } while (std::chrono::steady_clock::now() - start < budget);
-    EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of writing runs";
-    EXPECT_EQ(half_seen, 0) << "of " << rounds << " checks beside a writing run";
+    return turns;
+}
+
+// Runs in one folder take turns: two writing runs with different line ends
+// leave each file whole from one of them, and a check beside a writing run
+// sees the folder before or after it, never half-written.
+TEST_F(Generator, RunsInOneFolderTakeTurns)
+{
+    const Turns turns = taken_turns(folder.path(), {}, {}, [](bool /*closed*/) {});
+    EXPECT_EQ(turns.torn, 0) << "of " << turns.rounds << " pairs of writing runs";
+    EXPECT_EQ(turns.half_seen, 0) << "of " << turns.rounds << " checks beside a writing run";
 }
 
 // A run that finds its folder held waits, and past the time that the texts
@@ -232,71 +261,112 @@ TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
-static std::string hex(unsigned long long value)
+// Where runs stand beside each other in a drop folder, which their user
+// may write but not read: in one network namespace, or each in one of its
+// own, as in two containers that share the folder.
+struct DropCase {
+    const char *name;
+    bool own_networks;
+};
+
+void PrintTo(const DropCase &row, std::ostream *out)
 {
-    char digits[sizeof value * 2 + 1];
-    (void)std::snprintf(digits, sizeof digits, "%llx", value);
-    return digits;
+    *out << row.name;
 }
 
-// A drop folder, which its user may write but not read, cannot be locked,
-// but runs there take turns all the same, by a name that the folder's
-// identity gives: two writing runs leave each file whole from one of them,
-// and a run waits while the name is held, then names its holder. Rounds go
-// on for a time budget.
-TEST_F(Generator, RunsInAFolderThatTheyMayNotReadTakeTurns)
+class DropFolder : public Generator, public testing::WithParamInterface<DropCase> {};
+
+// A drop folder cannot be locked by its user, but runs there take turns all
+// the same, by the hold file that they make in it: two writing runs leave
+// each file whole from one of them, a check beside a writing run sees the
+// folder before or after it, and no run leaves the hold file behind.
+TEST_P(DropFolder, RunsTakeTurns)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    if (GetParam().own_networks && geteuid() != 0)
+        GTEST_SKIP() << "only root may give a run a network namespace of its own";
+    RunOptions as_user = {Console::ordinary, Rights::owners_only};
+    as_user.own_network = GetParam().own_networks;
+    const Turns turns = taken_turns(folder.path(), as_user, as_user, [this](bool closed) {
+        fs::permissions(folder.path(), closed ? fs::perms::owner_write | fs::perms::owner_exec
+                                              : fs::perms::owner_all);
+    });
+    EXPECT_EQ(turns.torn, 0) << "of " << turns.rounds << " pairs of writing runs";
+    EXPECT_EQ(turns.half_seen, 0) << "of " << turns.rounds << " checks beside a writing run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DropFolder,
+                         testing::Values(DropCase{"InOneNetwork", false},
+                                         DropCase{"InNetworksOfTheirOwn", true}),
+                         [](const testing::TestParamInfo<DropCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The hold file of a drop folder, locked as a run locks it: a run waits,
+// then names the holder, and touches no file.
+TEST_F(Generator, NamesTheHolderOfADropFolder)
 {
     if (on_windows)
         GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
     const RunOptions as_user = {Console::ordinary, Rights::owners_only};
-    const auto wrote_or_gave_up = [](const Outcome &run) {
-        return run.status == 0 || (run.status == 1 && gave_up_on_held_folder(run.err));
-    };
-    const auto drop_folder = [this] {
-        fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
-    };
-    const auto budget = std::chrono::seconds(emulator.empty() ? 3 : 6);
-    const auto start = std::chrono::steady_clock::now();
-    int rounds = 0;
-    int torn = 0;
-    do {
-        ++rounds;
-        drop_folder();
-        StartedRun first = start_generator(folder.path(), {"--line-ends=lf"}, as_user);
-        StartedRun second = start_generator(folder.path(), {"--line-ends=crlf"}, as_user);
-        const Outcome first_outcome = finished(first);
-        const Outcome second_outcome = finished(second);
-        fs::permissions(folder.path(), fs::perms::owner_all);
-        ASSERT_TRUE(wrote_or_gave_up(first_outcome)) << describe("the LF run", first_outcome);
-        ASSERT_TRUE(wrote_or_gave_up(second_outcome)) << describe("the CR LF run", second_outcome);
-        const Files written = folder_contents(folder.path());
-        if (written != expected_files(lf) && written != expected_files(crlf))
-            ++torn;
-    } while (std::chrono::steady_clock::now() - start < budget);
-    EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of writing runs";
-
-    // The name, in Linux's abstract namespace, held as a run holds it.
-    struct stat identity {};
-    ASSERT_EQ(stat(folder.path().c_str(), &identity), 0) << std::strerror(errno);
-    const std::string name = "gradegen-folder-" + hex(identity.st_dev) + "-" + hex(identity.st_ino);
-    const int holder = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const fs::path hold_file = folder.path() / ".gradegen-lock";
+    const int holder = open(hold_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(holder, 0) << std::strerror(errno);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr *>(&address), size), 0)
-        << std::strerror(errno);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0) << std::strerror(errno);
     const Files before = folder_contents(folder.path());
-    drop_folder();
+    fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
     const Outcome run = run_generator(folder.path(), {"--line-ends=lf"}, as_user);
     fs::permissions(folder.path(), fs::perms::owner_all);
     close(holder);
-    SCOPED_TRACE(describe("a run while the name is held", run));
+    SCOPED_TRACE(describe("a run while the hold file is locked", run));
     EXPECT_EQ(run.status, 1);
-    // The holder is found by the socket that has the name.
     EXPECT_EQ(run.err, held_folder_report("", this_process()));
     EXPECT_EQ(folder_contents(folder.path()), before);
+}
+
+// A check that a stop ends while it holds a drop folder (blocked on a full
+// standard output) lets go of it as it would at its end: the signal ends it
+// all the same, and the hold file goes with it.
+TEST_F(Generator, StoppedInADropFolderLeavesNoHoldFile)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const Files written = folder_contents(folder.path());
+    for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stop));
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0) << std::strerror(errno);
+        ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0) << std::strerror(errno);
+        const std::string filler(4096, 'x');
+        while (write(ends[1], filler.data(), filler.size()) > 0) {
+        }
+        ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0) << std::strerror(errno);
+        RunOptions options = {Console::ordinary, Rights::owners_only};
+        options.shared_out = ends[1];
+        fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec);
+        StartedRun check = start_generator(folder.path(), {"--check"}, options);
+        close(ends[1]);
+        // The run holds the folder once its hold file stands, and then
+        // waits on the full pipe.
+        const auto start = std::chrono::steady_clock::now();
+        bool holds = false;
+        while (!(holds = fs::exists(folder.path() / ".gradegen-lock")) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(holds) << "no hold file in 5 seconds";
+        kill(check.child, stop);
+        const Outcome stopped = finished(check);
+        close(ends[0]);
+        fs::permissions(folder.path(), fs::perms::owner_all);
+        EXPECT_EQ(stopped.status, -1) << describe("the check", stopped);
+        EXPECT_NE(stopped.err.find("<killed by signal " + std::to_string(stop) + ">"),
+                  std::string::npos)
+            << describe("the check", stopped);
+        EXPECT_EQ(folder_contents(folder.path()), written);
+    }
 }
 
 // An access control list that lets a user write and search a folder but
