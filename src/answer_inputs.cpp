@@ -63,7 +63,7 @@ bool read_case(Run &run, int fd, const char *name, const char *command_name, Cas
     std::string_view seen;
     clear_error();
     if (!read_start(fd, sizeof bytes, bytes, seen)) {
-        fail(run, name, failure_reason());
+        fail(run, name, "%s", {failure_reason().words});
         return false;
     }
     FaultWords words;
@@ -102,7 +102,7 @@ void answer_standard_input(Run &run)
     clear_error();
     if (answered(run, STDIN_FILENO, "standard input", nullptr, answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
-        fail(run, "standard output", failure_reason());
+        fail(run, "standard output", "%s", {failure_reason().words});
 }
 
 // The length of the folder part of an input's name, before its last
@@ -165,7 +165,7 @@ void report_missing_input(Run &run, const char *name, const char *why_not)
             return;
         }
     }
-    fail(run, name, why_not);
+    fail(run, name, "%s", {why_not});
 }
 
 // Whether the name ends in .in with a letter of the other case, as .IN: a
@@ -205,7 +205,9 @@ void answer_file(Run &run, char **argv, int word, const char *next)
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0 && input.nothing_there) {
-        report_missing_input(run, name, input.why_not);
+        // The system's reason, as a name that leads nowhere gives it.
+        report_missing_input(run, name,
+                             input.why_not == system_reason ? input.word : input.why_not);
         return;
     }
     if (input.fd < 0) {

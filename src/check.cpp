@@ -378,6 +378,12 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     // Only a regular file is read; the platform says why another is not,
     // in the words that writing uses.
     const OpenedFile file = opened_for_reading(name);
+    if (file.fd < 0 && file.why_not == system_reason) {
+        // The system's reason fits the room that it came from.
+        (void)std::snprintf(words.reason, sizeof words.reason, "%.*s",
+                            static_cast<int>(sizeof words.reason - 1), file.word);
+        return {words.reason, file.nothing_there, nullptr, false, {}};
+    }
     if (file.fd < 0) {
         std::memcpy(words.word, file.word, sizeof words.word);
         return {file.why_not,
@@ -394,9 +400,11 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     verdict.opened = true;
     verdict.identity = file.identity;
     clear_error();
-    if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen))
-        verdict.reason = failure_reason();
-    else
+    if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen)) {
+        const FailureReason reason = failure_reason();
+        (void)std::snprintf(words.reason, sizeof words.reason, "%s", reason.words);
+        verdict.reason = words.reason;
+    } else
         verdict.reason = judged(words.reason, text, seen, seen.size() < limit, line_ends,
                                 words.all_of_other_kind);
     (void)close(file.fd);

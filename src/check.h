@@ -8,9 +8,9 @@
 #include <string_view>
 
 // Room for the words of a verdict, which the caller owns: the reason where
-// it is made, and a word from outside that it quotes.
+// it is made, the system's too, and a word from outside that it quotes.
 struct VerdictWords {
-    char reason[512];
+    char reason[sizeof FailureReason::words];
     char word[4096];
     // Whether the file is right but for its line ends, which are all of the
     // other kind, and no byte-order mark stands before it.

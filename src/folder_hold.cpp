@@ -31,6 +31,6 @@ bool may_go_on(FolderHold hold, const char *path, const char *in_words)
     // As on a file system without locks: the run goes on, and says so.
     if (hold == FolderHold::not_held)
         report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
-               {in_words, failure_reason()});
+               {in_words, failure_reason().words});
     return true;
 }

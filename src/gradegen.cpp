@@ -29,14 +29,14 @@ static bool entered(int argc, char **argv)
         clear_error();
         const char *const name = argv[folder.word] + folder.start;
         if (!entered_folder(name)) {
-            const char *reason = failure_reason();
+            const FailureReason reason = failure_reason();
             if (word_kept_a_quote(name))
                 report(name,
                        "%s; a backslash before a closing quote keeps the quote in the name: drop "
                        "that backslash",
-                       {reason});
+                       {reason.words});
             else
-                report(name, reason);
+                report(name, "%s", {reason.words});
             return false;
         }
     }

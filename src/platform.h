@@ -6,14 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Forgets the error codes of earlier calls: errno and, on Windows,
 // _doserrno. Called right before each call whose failure is then explained.
 void clear_error();
 
+// The words of a failure, which the caller owns: room for the longest that
+// Windows gives, in UTF-8.
+struct FailureReason {
+    char words[2048];
+};
+
 // Why the call that just failed failed, in the platform's words: on Windows
 // in the user's language.
-const char *failure_reason();
+FailureReason failure_reason();
 
 // Takes the command line's words as UTF-8, the form in which the program
 // holds every name: on Windows from the UTF-16 command line, so that every
@@ -76,7 +83,9 @@ struct FileIdentity {
 struct OpenedFile {
     // The descriptor, or -1.
     int fd = -1;
-    // Why it was not opened, in the platform's words; null where it was.
+    // Why it was not opened, in the platform's words, each "%s" standing for
+    // `word`; null where it was. The system's own reason lies whole in
+    // `word`, where this is system_reason.
     const char *why_not = nullptr;
     // Whether nothing at all stands at the name.
     bool nothing_there = false;
@@ -92,6 +101,19 @@ struct OpenedFile {
 
     OpenedFile() { word[0] = '\0'; }
 };
+
+// The why_not of a file that the system kept from being opened: its word
+// is the system's reason, whole.
+inline constexpr char system_reason[] = "%s";
+
+// Notes the failure of the call that just failed as why `file` was not
+// opened.
+inline void noted_failure(OpenedFile &file)
+{
+    const FailureReason reason = failure_reason();
+    (void)std::snprintf(file.word, sizeof file.word, "%s", reason.words);
+    file.why_not = system_reason;
+}
 
 // Opens the data file `name` for writing without emptying it: created if
 // absent, and only when it is a regular file. Nothing it opens can make the

@@ -72,9 +72,11 @@ void clear_error()
     errno = 0;
 }
 
-const char *failure_reason()
+FailureReason failure_reason()
 {
-    return std::strerror(errno);
+    FailureReason reason;
+    (void)std::snprintf(reason.words, sizeof reason.words, "%s", std::strerror(errno));
+    return reason;
 }
 
 // The locale's character set, by the name of the locale that the user's
@@ -221,13 +223,13 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
         if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
             return file;
         errno = error;
-        file.why_not = failure_reason();
+        noted_failure(file);
         file.nothing_there = error == ENOENT;
         return file;
     }
     clear_error();
     if (fstat(fd, &status) != 0)
-        file.why_not = failure_reason();
+        noted_failure(file);
     else
         file.why_not = not_a_regular_file(status);
     if (file.why_not != nullptr) {

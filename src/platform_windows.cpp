@@ -63,22 +63,23 @@ static bool widened(const char *name, WideName &wide)
 // "Permission denied", and its user would look for a missing right. Windows'
 // own message says what is wrong, in the words that Windows uses, which may
 // hold letters of the user's language.
-const char *failure_reason()
+FailureReason failure_reason()
 {
     const int error = errno;
     const unsigned long code = _doserrno;
+    FailureReason reason;
+    (void)std::snprintf(reason.words, sizeof reason.words, "%s", std::strerror(error));
     // A failure of the runtime's own, with no Windows error behind it.
     if (code == 0)
-        return std::strerror(error);
+        return reason;
     wchar_t words[512];
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, code, 0, words, std::size(words), nullptr);
     while (length > 0 && std::wcschr(L".\r\n ", words[length - 1]) != nullptr)
         --length;
-    static char reason[4 * std::size(words)];
-    if (length == 0)
-        return std::strerror(error);
-    (void)utf8_of(words, length, reason, sizeof reason);
+    static_assert(sizeof reason.words >= 4 * std::size(words), "room for any message's UTF-8");
+    if (length > 0)
+        (void)utf8_of(words, length, reason.words, sizeof reason.words);
     return reason;
 }
 
@@ -266,7 +267,7 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
     clear_error();
     WideName wide;
     if (!widened(name, wide)) {
-        opened.why_not = failure_reason();
+        noted_failure(opened);
         return opened;
     }
     const HANDLE file = CreateFileW(wide.units, access, sharing, nullptr, disposition,
@@ -274,7 +275,7 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
     if (file == INVALID_HANDLE_VALUE) {
         keep_last_error();
         opened.nothing_there = _doserrno == ERROR_FILE_NOT_FOUND;
-        opened.why_not = failure_reason();
+        noted_failure(opened);
         return opened;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -282,14 +283,14 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
         opened.why_not = "Not a regular file";
     } else if (GetFileInformationByHandle(file, &information) == 0) {
         keep_last_error();
-        opened.why_not = failure_reason();
+        noted_failure(opened);
     }
     // Binary mode, so that every byte is as written and read.
     if (opened.why_not == nullptr)
         opened.fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), mode | _O_BINARY);
     if (opened.fd < 0) {
         if (opened.why_not == nullptr)
-            opened.why_not = failure_reason();
+            noted_failure(opened);
         (void)CloseHandle(file);
         return opened;
     }

@@ -184,25 +184,32 @@ bool reported_known_elsewhere(Run &run, const char *name, const FileIdentity &id
     return true;
 }
 
-static const char *write_failure()
+// Why the write that just failed failed, where the system says.
+static FailureReason write_failure()
 {
-    return errno != 0 ? failure_reason() : write_error;
+    if (errno != 0)
+        return failure_reason();
+    FailureReason reason;
+    (void)std::snprintf(reason.words, sizeof reason.words, "%s", write_error);
+    return reason;
 }
 
-// Empties, unless it is empty, writes and closes the file opened at `fd`:
-// null, or why not.
-static const char *written_whole(int fd, bool empty, std::string_view text)
+// Empties, unless it is empty, writes and closes the file opened at `fd`;
+// false, with why not in `why_not`, where that failed.
+static bool written_whole(int fd, bool empty, std::string_view text, FailureReason &why_not)
 {
     clear_error();
-    const char *why_not = nullptr;
-    if ((!empty && !emptied(fd)) || !wrote_whole(fd, text.data(), text.size()))
+    bool written = (empty || emptied(fd)) && wrote_whole(fd, text.data(), text.size());
+    if (!written)
         why_not = write_failure();
     // Network and quota-enforcing file systems may accept a write and
     // report its failure only when the file is closed.
     clear_error();
-    if (close(fd) != 0 && why_not == nullptr)
+    if (close(fd) != 0 && written) {
         why_not = write_failure();
-    return why_not;
+        written = false;
+    }
+    return written;
 }
 
 void write_file(Run &run, const char *name, std::string_view text, const KnownFile &as,
@@ -211,7 +218,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     // A file that would pass the limit is not even begun.
     if (text.size() > run.file_size_limit) {
         errno = EFBIG;
-        fail(run, name, failure_reason());
+        fail(run, name, "%s", {failure_reason().words});
         return;
     }
     const OpenedFile file = opened_data_file(name);
@@ -226,10 +233,11 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     // Written or not, it is never written again under another name.
     remember(run, {file.identity, as.name, as.is_answer});
     start_of_file();
-    const char *const why_not = written_whole(file.fd, file.empty, text);
+    FailureReason why_not;
+    const bool written = written_whole(file.fd, file.empty, text, why_not);
     const int stop = end_of_file();
-    if (why_not != nullptr)
-        fail(run, name, why_not);
+    if (!written)
+        fail(run, name, "%s", {why_not.words});
     if (stop == 0)
         return;
     if (not_reached != nullptr)
