@@ -54,15 +54,17 @@ void report_standard_input_fault(Run &run, const InputFault &fault)
               "answers it, given the same standard input"});
 }
 
-// Reads an input from `fd` and judges it into `test_case`; false where the
-// input is refused, which is reported under `name`; `command_name` is its
-// name in the command that a reason gives, null for standard input.
-bool read_case(Run &run, int fd, const char *name, const char *command_name, Case &test_case)
+// Reads an input from `fd`, of `size` bytes where that is known (see
+// read_start()), and judges it into `test_case`; false where the input is
+// refused, which is reported under `name`; `command_name` is its name in
+// the command that a reason gives, null for standard input.
+bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const char *command_name,
+               Case &test_case)
 {
     char bytes[input_read_limit];
     std::string_view seen;
     clear_error();
-    if (!read_start(fd, sizeof bytes, bytes, seen)) {
+    if (!read_start(fd, sizeof bytes, size, bytes, seen)) {
         fail(run, name, "%s", {failure_reason().words});
         return false;
     }
@@ -84,10 +86,11 @@ bool read_case(Run &run, int fd, const char *name, const char *command_name, Cas
 }
 
 // The answer of an input, or false where it is refused.
-bool answered(Run &run, int fd, const char *name, const char *command_name, AnswerText &answer)
+bool answered(Run &run, int fd, std::uint64_t size, const char *name, const char *command_name,
+              AnswerText &answer)
 {
     Case test_case;
-    if (!read_case(run, fd, name, command_name, test_case))
+    if (!read_case(run, fd, size, name, command_name, test_case))
         return false;
     const auto written = std::to_chars(answer.digits, answer.digits + sizeof answer.digits,
                                        reference_answer(test_case));
@@ -100,7 +103,7 @@ void answer_standard_input(Run &run)
     read_standard_input_as_bytes();
     AnswerText answer;
     clear_error();
-    if (answered(run, STDIN_FILENO, "standard input", nullptr, answer) &&
+    if (answered(run, STDIN_FILENO, 0, "standard input", nullptr, answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
         fail(run, "standard output", "%s", {failure_reason().words});
 }
@@ -221,7 +224,7 @@ void answer_file(Run &run, char **argv, int word, const char *next)
         return;
     }
     AnswerText answer;
-    const bool has_answer = answered(run, input.fd, name, name, answer);
+    const bool has_answer = answered(run, input.fd, input.size, name, name, answer);
     (void)close(input.fd);
     if (!has_answer)
         return;
@@ -316,14 +319,14 @@ bool read_input(Run &run, const char *name, Case &test_case)
 {
     if (name == nullptr) {
         read_standard_input_as_bytes();
-        return read_case(run, STDIN_FILENO, "standard input", nullptr, test_case);
+        return read_case(run, STDIN_FILENO, 0, "standard input", nullptr, test_case);
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0) {
         fail(run, name, input.why_not, {input.word});
         return false;
     }
-    const bool read = read_case(run, input.fd, name, name, test_case);
+    const bool read = read_case(run, input.fd, input.size, name, name, test_case);
     (void)close(input.fd);
     return read;
 }

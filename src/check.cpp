@@ -335,10 +335,10 @@ Damage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_
     return {described(copy, p, words), 1};
 }
 
-bool read_start(int fd, std::size_t limit, char *bytes, std::string_view &seen)
+bool read_start(int fd, std::size_t limit, std::uint64_t size, char *bytes, std::string_view &seen)
 {
     std::size_t got = 0;
-    while (got < limit) {
+    while (got < limit && (size == 0 || got < size)) {
         // Windows' read takes an unsigned count; the limit is small.
         const auto count = read(fd, bytes + got, static_cast<unsigned>(limit - got));
         if (count < 0 && errno == EINTR)
@@ -400,7 +400,7 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     verdict.opened = true;
     verdict.identity = file.identity;
     clear_error();
-    if (!read_start(file.fd, limit, static_cast<char *>(bytes), seen)) {
+    if (!read_start(file.fd, limit, file.size, static_cast<char *>(bytes), seen)) {
         const FailureReason reason = failure_reason();
         (void)std::snprintf(words.reason, sizeof words.reason, "%s", reason.words);
         verdict.reason = words.reason;
@@ -418,7 +418,8 @@ bool ends_lines_as(const char *name, LineEnds line_ends)
         return false;
     Buffer bytes;
     std::string_view seen;
-    const bool read = read_start(file.fd, sizeof bytes, static_cast<char *>(bytes), seen);
+    const bool read =
+        read_start(file.fd, sizeof bytes, file.size, static_cast<char *>(bytes), seen);
     (void)close(file.fd);
     return read && std::strcmp(line_ends_in(seen), line_ends_name(line_ends)) == 0;
 }

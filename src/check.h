@@ -54,8 +54,11 @@ Damage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_
                     FoundWords &words);
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
-// `bytes`, which has room for them. On failure errno holds the reason.
-bool read_start(int fd, std::size_t limit, char *bytes, std::string_view &seen);
+// `bytes`, which has room for them. A file that held `size` bytes when it
+// was opened (0 where that is not known, as of a pipe, or of a file that
+// the system calls empty, as some hold bytes all the same) is read that far,
+// with no call more to find its end. On failure errno holds the reason.
+bool read_start(int fd, std::size_t limit, std::uint64_t size, char *bytes, std::string_view &seen);
 
 // How many bytes of a file are read to judge it against `text`: no more
 // than a copy with each line end made two bytes and a UTF-8 byte-order mark,

@@ -90,9 +90,9 @@ struct OpenedFile {
     // Whether nothing at all stands at the name.
     bool nothing_there = false;
     FileIdentity identity;
-    // Whether the file was known to hold no bytes when it was opened, as one
-    // just made does: then it needs no emptying.
-    bool empty = false;
+    // How many bytes the file held when it was opened, by the system's
+    // word: none for one just made, which then needs no emptying.
+    std::uint64_t size = 0;
     // A word from outside that each "%s" of `why_not` stands for (where a
     // link leads), or empty. Only its first byte is set at first: clearing
     // it all would cost more than opening the file.

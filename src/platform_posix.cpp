@@ -203,12 +203,15 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
 {
     OpenedFile file;
     struct stat status {};
-    if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
+    const bool seen = stat(name, &status) == 0;
+    if (seen && (file.why_not = not_a_regular_file(status)) != nullptr)
         return file;
+    // A file to be made that was not there is made at once.
+    const bool absent = !seen && errno == ENOENT && create;
     clear_error();
     flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(name, flags);
-    if (fd < 0 && errno == ENOENT && create) {
+    int fd = absent ? -1 : open(name, flags);
+    if (fd < 0 && (absent || errno == ENOENT) && create) {
         fd = open(name, flags | O_CREAT | O_EXCL, 0666);
         // Made by another in between, or a link to nothing.
         if (fd < 0 && errno == EEXIST && !link_to_nothing(name, file))
@@ -238,7 +241,7 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
     }
     file.fd = fd;
     file.identity = identity_of(status);
-    file.empty = status.st_size == 0;
+    file.size = static_cast<std::uint64_t>(status.st_size);
     return file;
 }
 

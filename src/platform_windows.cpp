@@ -297,7 +297,7 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
     opened.identity = {information.dwVolumeSerialNumber,
                        (std::uint64_t{information.nFileIndexHigh} << 32U) |
                            information.nFileIndexLow};
-    opened.empty = information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
+    opened.size = (std::uint64_t{information.nFileSizeHigh} << 32U) | information.nFileSizeLow;
     return opened;
 }
 

@@ -234,7 +234,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     remember(run, {file.identity, as.name, as.is_answer});
     start_of_file();
     FailureReason why_not;
-    const bool written = written_whole(file.fd, file.empty, text, why_not);
+    const bool written = written_whole(file.fd, file.size == 0, text, why_not);
     const int stop = end_of_file();
     if (!written)
         fail(run, name, "%s", {why_not.words});
