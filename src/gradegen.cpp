@@ -151,10 +151,10 @@ int main(int argc, char **argv)
         return 2;
     run.settings = request.settings;
     note_folder(run, argc, argv);
-    if (!run.settings.strength)
-        catch_stops();
-    if (run.settings.mode == Mode::write && !run.settings.strength)
+    if (run.settings.mode == Mode::write && !run.settings.strength) {
         run.file_size_limit = file_size_limit();
+        catch_stops();
+    }
     if (run.settings.strength)
         judge_strength(run, argc, argv);
     else if (run.settings.answer)

@@ -217,7 +217,7 @@ std::uint64_t file_size_limit();
 // started to ignore: outside a file they end the run at once, as they
 // would have, once it has let go of its folder; inside one, the run
 // finishes the file first, so that each file is left as it was or
-// complete.
+// complete. A run that holds its folder by a file takes them over too.
 void catch_stops();
 
 // Marks the start and the end of a file's writing. end_of_file() gives the

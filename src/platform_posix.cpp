@@ -423,12 +423,14 @@ static bool has_access_list(const char *path)
 }
 
 // Whether the folder is on a network file system, whose client keeps a
-// folder's lock to itself but passes a file's lock on to the server.
-static bool on_network_file_system(int folder)
+// folder's lock to itself but passes a file's lock on to the server. Such a
+// file system has no device of its own, so only a folder whose device has
+// major number 0 (as those of tmpfs and overlayfs have too) is asked.
+static bool on_network_file_system(int folder, const struct stat &identity)
 {
 #ifdef __linux__
     struct statfs system {};
-    if (fstatfs(folder, &system) != 0)
+    if (major(identity.st_dev) != 0 || fstatfs(folder, &system) != 0)
         return false;
     const unsigned long long kinds[] = {0x6969 /* NFS */, 0xff534d42 /* CIFS */,
                                         0xfe534d42 /* SMB2 */};
@@ -436,6 +438,7 @@ static bool on_network_file_system(int folder)
                      static_cast<unsigned long long>(system.f_type)) != std::end(kinds);
 #else
     (void)folder;
+    (void)identity;
     return false;
 #endif
 }
@@ -582,7 +585,7 @@ HeldFolder held_folder(Hold hold, const char *path)
         return held;
     }
     const bool needs_file = !readable || searched_unread(identity.st_mode) ||
-                            has_access_list(path) || on_network_file_system(folder);
+                            has_access_list(path) || on_network_file_system(folder, identity);
     // The clock is read only once the run must wait.
     long long deadline = 0;
     // The folder first and then the file, in every run, so that no two runs
@@ -604,6 +607,9 @@ HeldFolder held_folder(Hold hold, const char *path)
         }
         held_file_folder = folder;
         held_file = file;
+        // A stop that ends the run removes the file, as the run would.
+        if (file >= 0)
+            catch_stops();
     }
     held.hold = FolderHold::held;
     return held;
