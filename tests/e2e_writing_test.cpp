@@ -261,6 +261,28 @@ TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
+// The user that root gives runs of another user.
+constexpr uid_t other_user = 65534;
+
+// A place where another user may run the program: a folder in /tmp, which
+// every user may enter, as a TMPDIR below a folder of root's may not be,
+// with a copy of the program in it.
+struct OtherUsersPlace {
+    TempFolder place{"/tmp"};
+    fs::path program = place.path() / "gradegen";
+
+    OtherUsersPlace()
+    {
+        fs::permissions(place.path(),
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::copy_file(::program, program);
+        // An emulator reads the program that it runs.
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    }
+};
+
 // Where runs stand beside each other in a drop folder, which their user
 // may write but not read: in one network namespace, or each in one of its
 // own, as in two containers that share the folder.
@@ -279,18 +301,37 @@ class DropFolder : public Generator, public testing::WithParamInterface<DropCase
 // A drop folder cannot be locked by its user, but runs there take turns all
 // the same, by the hold file that they make in it: two writing runs leave
 // each file whole from one of them, a check beside a writing run sees the
-// folder before or after it, and no run leaves the hold file behind.
+// folder before or after it, and no run leaves the hold file behind. Root
+// runs them as another user, in a folder of mode 0333 that the test reads
+// as root; any other user as itself, with only an owner's rights, in a
+// folder of mode 0300 that is opened to the test between runs.
 TEST_P(DropFolder, RunsTakeTurns)
 {
     if (on_windows)
         GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
-    if (GetParam().own_networks && geteuid() != 0)
+    const bool as_root = geteuid() == 0;
+    if (GetParam().own_networks && !as_root)
         GTEST_SKIP() << "only root may give a run a network namespace of its own";
+    std::optional<OtherUsersPlace> other;
+    fs::path drop = folder.path();
     RunOptions as_user = {Console::ordinary, Rights::owners_only};
+    if (as_root) {
+        other.emplace();
+        drop = other->place.path() / "drop";
+        fs::create_directory(drop);
+        ASSERT_EQ(chown(drop.c_str(), other_user, other_user), 0) << std::strerror(errno);
+        fs::permissions(drop, fs::perms::owner_write | fs::perms::owner_exec |
+                                  fs::perms::group_write | fs::perms::group_exec |
+                                  fs::perms::others_write | fs::perms::others_exec);
+        as_user = {};
+        as_user.user = other_user;
+        as_user.program = other->program;
+    }
     as_user.own_network = GetParam().own_networks;
-    const Turns turns = taken_turns(folder.path(), as_user, as_user, [this](bool closed) {
-        fs::permissions(folder.path(), closed ? fs::perms::owner_write | fs::perms::owner_exec
-                                              : fs::perms::owner_all);
+    const Turns turns = taken_turns(drop, as_user, as_user, [&drop, as_root](bool closed) {
+        if (!as_root)
+            fs::permissions(drop, closed ? fs::perms::owner_write | fs::perms::owner_exec
+                                         : fs::perms::owner_all);
     });
     EXPECT_EQ(turns.torn, 0) << "of " << turns.rounds << " pairs of writing runs";
     EXPECT_EQ(turns.half_seen, 0) << "of " << turns.rounds << " checks beside a writing run";
@@ -379,7 +420,7 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
         GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
     if (geteuid() != 0)
         GTEST_SKIP() << "only root may run a check as another user";
-    constexpr uid_t user = 65534;
+    constexpr uid_t user = other_user;
     // The list in the file system's own form: a version, then entries of a
     // tag, rights and an id each: the owner, the user, the group, the mask
     // and the others.
@@ -395,18 +436,9 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
     };
     std::string list(reinterpret_cast<const char *>(&version), sizeof version);
     list.append(reinterpret_cast<const char *>(entries), sizeof entries);
-    // The program, where that user may run it, and a folder beside it: in
-    // /tmp, which every user may enter, as a TMPDIR below a folder of root's
-    // may not be.
-    TempFolder place("/tmp");
-    fs::permissions(place.path(),
-                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const fs::path copy = place.path() / "gradegen";
-    fs::copy_file(program, copy);
-    // An emulator reads the program that it runs.
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    const fs::path hidden = place.path() / "hidden";
+    // The program, where that user may run it, and a folder beside it.
+    const OtherUsersPlace other;
+    const fs::path hidden = other.place.path() / "hidden";
     fs::create_directory(hidden);
     fs::permissions(hidden, fs::perms::all);
     if (setxattr(hidden.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
@@ -414,7 +446,7 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
     ASSERT_EQ(run_generator(hidden, {"--line-ends=lf"}).status, 0);
     RunOptions as_user;
     as_user.user = user;
-    as_user.program = copy;
+    as_user.program = other.program;
     const Outcome first_check = run_generator(hidden, {"--check", "--line-ends=lf"}, as_user);
     ASSERT_EQ(first_check.status, 0) << describe("the check", first_check);
 
