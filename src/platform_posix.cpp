@@ -193,9 +193,10 @@ static bool link_to_nothing(const char *name, OpenedFile &file)
 }
 
 // Opens `name` with `flags` only where it is a regular file. What the name
-// leads to is judged before it is opened, so that a device or a FIFO found
-// there is not opened; and again after, as the name may have been changed in
-// between: what was opened then is closed unread and unwritten. O_NONBLOCK
+// leads to, where something stands there, is judged before it is opened, so
+// that a device or a FIFO found there is not opened; and again after, as the
+// name may have been changed in between: what was opened then is closed
+// unread and unwritten. O_NONBLOCK
 // keeps a FIFO opened so from making the run wait for a writer or a reader,
 // and O_NOCTTY a terminal from becoming the run's own. A file is created
 // only with O_EXCL, which follows no link.
@@ -203,13 +204,24 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
 {
     OpenedFile file;
     struct stat status {};
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // A file to be made is made at once where nothing stands at the name,
+    // with no look before: O_EXCL opens nothing that was there. Where that
+    // fails, the name is judged as below, which tells the failure.
+    if (const int made = create ? open(name, flags | O_CREAT | O_EXCL, 0666) : -1; made >= 0) {
+        if (fstat(made, &status) == 0) {
+            file.fd = made;
+            file.identity = identity_of(status);
+            return file;
+        }
+        (void)close(made);
+    }
     const bool seen = stat(name, &status) == 0;
     if (seen && (file.why_not = not_a_regular_file(status)) != nullptr)
         return file;
-    // A file to be made that was not there is made at once.
+    // Where nothing stands at the name, the file is made, again.
     const bool absent = !seen && errno == ENOENT && create;
     clear_error();
-    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = absent ? -1 : open(name, flags);
     if (fd < 0 && (absent || errno == ENOENT) && create) {
         fd = open(name, flags | O_CREAT | O_EXCL, 0666);
