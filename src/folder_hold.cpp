@@ -28,6 +28,11 @@ bool may_go_on(FolderHold hold, const char *path, const char *in_words)
         }
         return false;
     }
+    if (hold == FolderHold::held_on_this_computer)
+        report(nullptr,
+               "%s is on a network drive: runs on other computers that share it do not take "
+               "turns with this one, and this run goes on without waiting for them",
+               {in_words});
     // As on a file system without locks: the run goes on, and says so.
     if (hold == FolderHold::not_held)
         report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",

@@ -173,9 +173,10 @@ enum class Hold { shared, exclusive };
 constexpr int folder_wait_seconds = 10;
 
 // Whether a run holds its folder: held; held by another, still after
-// folder_wait_seconds; or not held, as it cannot be where the file system
-// has no locks, with the reason for failure_reason().
-enum class FolderHold { held, held_by_another, not_held };
+// folder_wait_seconds; not held, as it cannot be where the file system has
+// no locks, with the reason for failure_reason(); or held against runs on
+// this computer only, as a folder on a network drive is on Windows.
+enum class FolderHold { held, held_by_another, not_held, held_on_this_computer };
 
 // A folder that the run holds, for as long as it works in it: what the
 // platform keeps open to hold it.

@@ -452,6 +452,18 @@ bool file_identity(const char *name, FileIdentity &identity)
 // failure_reason() tells why.
 // A mutex that a thread owns may be waited for again, so a folder named
 // twice is held once all the same.
+// Whether the folder lies on a network drive (a mapped drive letter or a
+// UNC path), which other computers may share: a named mutex is seen only on
+// this one.
+static bool on_network_drive(const char *path)
+{
+    WideName wide;
+    wchar_t volume[MAX_PATH + 1];
+    return widened(path, wide) &&
+           GetVolumePathNameW(wide.units, volume, static_cast<DWORD>(std::size(volume))) != 0 &&
+           GetDriveTypeW(volume) == DRIVE_REMOTE;
+}
+
 HeldFolder held_folder(Hold /*hold*/, const char *path)
 {
     HeldFolder held;
@@ -480,7 +492,7 @@ HeldFolder held_folder(Hold /*hold*/, const char *path)
     // The mutex is let go by let_go(), or when the process ends.
     const DWORD waited = WaitForSingleObject(mutex, folder_wait_seconds * 1000);
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        held.hold = FolderHold::held;
+        held.hold = on_network_drive(path) ? FolderHold::held_on_this_computer : FolderHold::held;
         held.kept[0] = reinterpret_cast<std::intptr_t>(mutex);
         return held;
     }

@@ -188,6 +188,33 @@ TEST(WindowsFolder, RunsTakeTurnsHoweverTheFolderIsSpelt)
     EXPECT_EQ(torn, 0) << "of " << rounds << " pairs of runs";
 }
 
+// A folder on a network drive, which other computers may share, is held on
+// this computer alone: the run says so, and goes on. Wine's drive N: is
+// one (see tests/wine).
+TEST(WindowsFolder, OnANetworkDriveSaysThatOtherComputersDoNotTakeTurns)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "only gradegen.exe takes a drive letter";
+    const std::string name = "gradegen-network-" + std::to_string(getpid());
+    const fs::path folder = fs::path(emulator).parent_path() / "network" / name;
+    fs::create_directory(folder);
+    TempFolder start;
+    const std::string said = "gradegen: the folder that -C N:\\" + name +
+                             " names is on a network drive: runs on other computers that share "
+                             "it do not take turns with this one, and this run goes on without "
+                             "waiting for them\n";
+    const Outcome run = run_generator(start.path(), {"-C", "N:\\" + name, "--line-ends=lf"});
+    const Files written = folder_contents(folder);
+    const Outcome check =
+        run_generator(start.path(), {"--check", "-C", "N:\\" + name, "--line-ends=lf"});
+    fs::remove_all(folder);
+    EXPECT_EQ(run.status, 0) << describe("the run", run);
+    EXPECT_EQ(run.err, text(said));
+    EXPECT_EQ(written, expected_files(lf));
+    EXPECT_EQ(check.status, 0) << describe("the check", check);
+    EXPECT_EQ(check.err, text(said));
+}
+
 // A French locale for Wine, made in a folder of the test's own, so that
 // Wine reads the command line as UTF-8 and speaks French without the
 // system's having that locale; empty where it cannot be made.
