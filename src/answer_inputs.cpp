@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -183,8 +184,9 @@ bool named_as_input_but_for_case(const char *name)
            name[length - 4] != path_separator && name[length - 4] != '/';
 }
 
-// Answers the input argv[word]; `next` names the input after it, or is null.
-void answer_file(Run &run, char **argv, int word, const char *next)
+// Answers the input argv[word], at which a regular file was found where
+// `found_regular`; `next` names the input after it, or is null.
+void answer_file(Run &run, char **argv, int word, bool found_regular, const char *next)
 {
     const char *const name = argv[word];
     const bool check = run.settings.mode == Mode::check;
@@ -206,7 +208,7 @@ void answer_file(Run &run, char **argv, int word, const char *next)
                    : "is not named NAME.in: its answer is written to NAME.out beside it");
         return;
     }
-    const OpenedFile input = opened_for_reading(name);
+    const OpenedFile input = opened_for_reading(name, found_regular);
     if (input.fd < 0 && input.nothing_there) {
         // The system's reason, as a name that leads nowhere gives it.
         report_missing_input(run, name,
@@ -302,14 +304,19 @@ bool next_input(Batch &batch)
     return batch.word != 0;
 }
 
-// Knows every input of the batch before any answer is written.
-void know_inputs(Run &run, int argc, char **argv)
+// Knows every input of the batch before any answer is written, and marks
+// in `found_regular`, where it is not null, the words that name a regular
+// file.
+void know_inputs(Run &run, int argc, char **argv, bool *found_regular)
 {
     for (Batch batch{argc, argv}; next_input(batch);) {
         FileIdentity identity;
+        bool regular = false;
         if (!batch.is_standard_input() && named_as_input(argv[batch.word]) &&
-            file_identity(argv[batch.word], identity))
+            file_identity(argv[batch.word], identity, regular))
             remember(run, {identity, argv[batch.word], false});
+        if (found_regular != nullptr)
+            found_regular[batch.word] = regular;
     }
 }
 
@@ -338,7 +345,10 @@ void answer_inputs(Run &run, int argc, char **argv)
         answer_standard_input(run);
         return;
     }
-    know_inputs(run, argc, argv);
+    // What the batch found at each word, so that an input is not looked at
+    // twice; without the memory for it, each is looked at again.
+    auto *const found_regular = static_cast<bool *>(std::calloc(argc, sizeof(bool)));
+    know_inputs(run, argc, argv, found_regular);
     // The folder of the inputs held now, by one of them, and whether it is
     // held by another.
     const char *held_for = nullptr;
@@ -355,8 +365,10 @@ void answer_inputs(Run &run, int argc, char **argv)
                 skipped = !took_folder_of(run, name);
             }
             if (!skipped)
-                answer_file(run, argv, batch.word, next);
+                answer_file(run, argv, batch.word,
+                            found_regular != nullptr && found_regular[batch.word], next);
         }
         batch = after;
     }
+    std::free(found_regular);
 }

@@ -121,8 +121,11 @@ inline void noted_failure(OpenedFile &file)
 OpenedFile opened_data_file(const char *name);
 
 // Opens the file `name` for --check, as opened_data_file does but to read,
-// and never creating it.
-OpenedFile opened_for_reading(const char *name);
+// and never creating it. Where the caller has found a regular file at the
+// name already (`found_regular`, as a batch looks at each of its inputs
+// before it answers any), the name is not looked at again before it is
+// opened; what is opened is judged all the same.
+OpenedFile opened_for_reading(const char *name, bool found_regular = false);
 
 // Whether the name leads to the file of that identity now.
 bool leads_to(const char *name, const FileIdentity &identity);
@@ -205,9 +208,9 @@ bool folder_holder(const char *path, FolderHolder &holder);
 // serve the next.
 void let_go(HeldFolder &folder);
 
-// The identity of the file that the name leads to, whatever it is; false
-// where it has none to be had.
-bool file_identity(const char *name, FileIdentity &identity);
+// The identity of the file that the name leads to, whatever it is, and
+// whether it is a regular file; false where it has none to be had.
+bool file_identity(const char *name, FileIdentity &identity, bool &regular);
 
 // Lets a write past a file size limit fail as a write, rather than end the
 // run, and tells the limit: the most bytes that a file written may hold.

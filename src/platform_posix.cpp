@@ -193,14 +193,16 @@ static bool link_to_nothing(const char *name, OpenedFile &file)
 }
 
 // Opens `name` with `flags` only where it is a regular file. What the name
-// leads to, where something stands there, is judged before it is opened, so
-// that a device or a FIFO found there is not opened; and again after, as the
-// name may have been changed in between: what was opened then is closed
-// unread and unwritten. O_NONBLOCK
+// leads to, where something stands there, is judged before it is opened
+// (but where the caller has found a regular file there), so that a device or
+// a FIFO found there is not opened; and again after, as the name may have
+// been changed in between: what was opened then is closed unread and
+// unwritten. O_NONBLOCK
 // keeps a FIFO opened so from making the run wait for a writer or a reader,
 // and O_NOCTTY a terminal from becoming the run's own. A file is created
 // only with O_EXCL, which follows no link.
-static OpenedFile opened_regular_file(const char *name, int flags, bool create)
+static OpenedFile opened_regular_file(const char *name, int flags, bool create,
+                                      bool found_regular = false)
 {
     OpenedFile file;
     struct stat status {};
@@ -216,7 +218,7 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create)
         }
         (void)close(made);
     }
-    const bool seen = stat(name, &status) == 0;
+    const bool seen = !found_regular && stat(name, &status) == 0;
     if (seen && (file.why_not = not_a_regular_file(status)) != nullptr)
         return file;
     // Where nothing stands at the name, the file is made, again.
@@ -262,9 +264,9 @@ OpenedFile opened_data_file(const char *name)
     return opened_regular_file(name, O_WRONLY, true);
 }
 
-OpenedFile opened_for_reading(const char *name)
+OpenedFile opened_for_reading(const char *name, bool found_regular)
 {
-    return opened_regular_file(name, O_RDONLY, false);
+    return opened_regular_file(name, O_RDONLY, false, found_regular);
 }
 
 bool leads_to(const char *name, const FileIdentity &identity)
@@ -358,12 +360,13 @@ static int folder_descriptor(const char *path)
     return kept_descriptor(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-bool file_identity(const char *name, FileIdentity &identity)
+bool file_identity(const char *name, FileIdentity &identity, bool &regular)
 {
     struct stat status {};
     if (stat(name, &status) != 0)
         return false;
     identity = identity_of(status);
+    regular = S_ISREG(status.st_mode);
     return true;
 }
 

@@ -307,7 +307,8 @@ OpenedFile opened_data_file(const char *name)
     return opened_regular_file(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, _O_WRONLY);
 }
 
-OpenedFile opened_for_reading(const char *name)
+// Windows opens a name only once either way, and judges what it opened.
+OpenedFile opened_for_reading(const char *name, bool /*found_regular*/)
 {
     return opened_regular_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                OPEN_EXISTING, _O_RDONLY);
@@ -430,7 +431,7 @@ static HANDLE opened_folder(const char *path)
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool file_identity(const char *name, FileIdentity &identity)
+bool file_identity(const char *name, FileIdentity &identity, bool &regular)
 {
     const HANDLE opened = opened_folder(name);
     if (opened == INVALID_HANDLE_VALUE)
@@ -440,6 +441,7 @@ bool file_identity(const char *name, FileIdentity &identity)
     (void)CloseHandle(opened);
     identity = {information.dwVolumeSerialNumber,
                 (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+    regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return known;
 }
 

@@ -250,7 +250,23 @@ TEST_F(Generator, AnswersBesideEachInputAndReportsTheRest)
                         "gradegen: .5.in: is a link to ../gone/x.in, where nothing is\n"
                         "gradegen: .6.out: is a link to ../gone/x.out, where nothing is\n";
     }
+    // A program that waits to write into the FIFO goes on waiting: the run
+    // does not even open it, which would let that program go on.
+    pid_t writer = -1;
+    if (!on_windows) {
+        const fs::path fifo = folder.path() / "judge" / ".4.in";
+        writer = fork();
+        if (writer == 0)
+            _exit(open(fifo.c_str(), O_WRONLY) >= 0 ? 0 : 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     const Outcome run = run_generator(folder.path(), arguments);
+    if (writer > 0) {
+        int status = 0;
+        EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the FIFO was opened";
+        kill(writer, SIGKILL);
+        (void)waitpid(writer, &status, 0);
+    }
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, expected_err_here(expected_err));
