@@ -221,23 +221,22 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
         fail(run, name, "%s", {failure_reason().words});
         return;
     }
+    // A stop is held off from before the file is made, as a file just made
+    // is empty: where it is not made complete, it is not made at all.
+    start_of_file();
     const OpenedFile file = opened_data_file(name);
     if (file.fd < 0) {
         fail(run, name, file.why_not, {file.word});
-        return;
-    }
-    if (reported_known_elsewhere(run, name, file.identity, false)) {
+    } else if (reported_known_elsewhere(run, name, file.identity, false)) {
         (void)close(file.fd);
-        return;
+    } else {
+        // Written or not, it is never written again under another name.
+        remember(run, {file.identity, as.name, as.is_answer});
+        FailureReason why_not;
+        if (!written_whole(file.fd, file.size == 0, text, why_not))
+            fail(run, name, "%s", {why_not.words});
     }
-    // Written or not, it is never written again under another name.
-    remember(run, {file.identity, as.name, as.is_answer});
-    start_of_file();
-    FailureReason why_not;
-    const bool written = written_whole(file.fd, file.size == 0, text, why_not);
     const int stop = end_of_file();
-    if (!written)
-        fail(run, name, "%s", {why_not.words});
     if (stop == 0)
         return;
     if (not_reached != nullptr)

@@ -112,7 +112,9 @@ class StoppedBatch : public Generator, public testing::WithParamInterface<int> {
 
 // A stop asked for in the middle of a batch leaves every answer as it was
 // or complete, never empty: the run stops with the signal, once the file
-// that it was writing is closed. Rounds go on for a time budget.
+// that it was writing is closed. Every other round answers a fresh batch,
+// where an answer that was not there is either complete or still not there.
+// Rounds go on for a time budget.
 TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
 {
     if (on_windows)
@@ -131,8 +133,14 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
     int stopped = 0;
     do {
         ++rounds;
-        for (int k = 1; k <= count; ++k)
-            write_file(folder.path() / ("t" + std::to_string(k) + ".out"), "old");
+        const bool fresh = rounds % 2 == 0;
+        for (int k = 1; k <= count; ++k) {
+            const fs::path answer = folder.path() / ("t" + std::to_string(k) + ".out");
+            if (fresh)
+                fs::remove(answer);
+            else
+                write_file(answer, "old");
+        }
         StartedRun started = start_generator(folder.path(), arguments);
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + rounds % 20));
         kill(started.child, signal);
@@ -144,10 +152,12 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
                       std::string::npos);
         }
         for (int k = 1; k <= count; ++k) {
-            const std::string answer =
-                read_file(folder.path() / ("t" + std::to_string(k) + ".out"));
-            ASSERT_TRUE(answer == "old" || answer == "35")
-                << "t" << k << ".out: '" << answer << "'";
+            const fs::path name = folder.path() / ("t" + std::to_string(k) + ".out");
+            if (fresh && !fs::exists(name))
+                continue;
+            const std::string answer = read_file(name);
+            ASSERT_TRUE(answer == "35" || (!fresh && answer == "old"))
+                << "t" << k << ".out: '" << answer << "'" << (fresh ? " in a fresh batch" : "");
         }
     } while (std::chrono::steady_clock::now() - start < budget);
     EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
