@@ -67,3 +67,10 @@ add_test(NAME windows.manifest
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gradegen}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_manifest.cmake)
 set_tests_properties(windows.manifest PROPERTIES LABELS windows TIMEOUT 30)
+
+# gradegen.exe under a Wine made on a machine without a network or a host
+# name, as a fresh container is: Wine's own errors stay off the program's
+# standard error.
+add_test(NAME windows.wine_offline
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_wine_offline ${wine_dir}/settings ${windows_gradegen})
+set_tests_properties(windows.wine_offline PROPERTIES LABELS windows TIMEOUT 300 SKIP_RETURN_CODE 77)
