@@ -5,7 +5,7 @@
 add_executable(open_write_close open_write_close.cpp)
 target_link_options(open_write_close PRIVATE -static)
 add_executable(gradegen_static ${GRADEGEN_SOURCES})
-target_link_libraries(gradegen_static PRIVATE gradegen_options)
+target_link_libraries(gradegen_static PRIVATE gradegen_program_options)
 target_link_options(gradegen_static PRIVATE -static)
 
 add_test(NAME figures.instructions
@@ -21,3 +21,11 @@ add_test(NAME figures.needs_only_the_c_library
   COMMAND ${CMAKE_COMMAND} -DREADELF=${READELF} -DPROGRAM=$<TARGET_FILE:gradegen>
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_needed_libraries.cmake)
 set_tests_properties(figures.needs_only_the_c_library PROPERTIES LABELS figures TIMEOUT 30)
+
+# The same in the other build types, each built apart from this build.
+add_test(NAME figures.needs_only_the_c_library_in_every_build_type
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/build-types
+          -DREADELF=${READELF} -DCHECK=${CMAKE_CURRENT_SOURCE_DIR}/check_needed_libraries.cmake
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_build_types.cmake)
+set_tests_properties(figures.needs_only_the_c_library_in_every_build_type PROPERTIES
+  LABELS figures TIMEOUT 600)
