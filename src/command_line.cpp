@@ -2,6 +2,7 @@
 // texts, and the refusals.
 #include "command_line.h"
 
+#include "folder_hold.h"
 #include "platform.h"
 #include "report.h"
 

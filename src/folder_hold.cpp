@@ -2,6 +2,7 @@
 // run gives up, or that one cannot be held, and the run goes on.
 #include "folder_hold.h"
 
+#include "platform.h"
 #include "report.h"
 
 #include <charconv>

@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "report.h"
 #include "run.h"
+#include "stops.h"
 #include "strength.h"
 
 #include <algorithm>

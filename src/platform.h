@@ -1,7 +1,8 @@
 // What differs between POSIX systems and Windows: the words of a failure,
-// entering a folder, opening a data file for writing, and holding a folder
-// against other runs. platform_posix.cpp and platform_windows.cpp each give
-// all of it.
+// entering a folder, and opening, naming and writing files.
+// platform_posix.cpp and platform_windows.cpp each give all of it; holding
+// a folder (folder_hold.h) and taking over stops (stops.h) have units of
+// their own on each.
 #pragma once
 
 #include <cstddef>
@@ -168,46 +169,6 @@ extern const char whole_folder_copy[];
 // for failure_reason().
 bool emptied(int fd);
 
-// How a run holds its folder against other runs: a writing run alone, or
-// any number of checks.
-enum class Hold { shared, exclusive };
-
-// The longest that a run waits for another run to let go of its folder.
-constexpr int folder_wait_seconds = 10;
-
-// Whether a run holds its folder: held; held by another, still after
-// folder_wait_seconds; not held, as it cannot be where the file system has
-// no locks, with the reason for failure_reason(); or held against runs on
-// this computer only, as a folder on a network drive is on Windows.
-enum class FolderHold { held, held_by_another, not_held, held_on_this_computer };
-
-// A folder that the run holds, for as long as it works in it: what the
-// platform keeps open to hold it.
-struct HeldFolder {
-    FolderHold hold = FolderHold::not_held;
-    std::intptr_t kept[2] = {-1, -1};
-};
-
-// Holds the folder at `path`, the working folder by default, waiting up to
-// folder_wait_seconds while another run holds it, until let_go() lets it
-// go or the run ends.
-HeldFolder held_folder(Hold hold, const char *path = ".");
-
-// The process that holds a folder, where the system tells it: its id and
-// its name.
-struct FolderHolder {
-    long long process = 0;
-    char name[64] = "";
-};
-
-// Who holds the folder at `path` with a lock, where the system says (on
-// Linux, /proc/locks); false where it does not.
-bool folder_holder(const char *path, FolderHolder &holder);
-
-// Lets go of a folder that held_folder() held, so that its descriptors
-// serve the next.
-void let_go(HeldFolder &folder);
-
 // The identity of the file that the name leads to, whatever it is, and
 // whether it is a regular file; false where it has none to be had.
 bool file_identity(const char *name, FileIdentity &identity, bool &regular);
@@ -215,22 +176,3 @@ bool file_identity(const char *name, FileIdentity &identity, bool &regular);
 // Lets a write past a file size limit fail as a write, rather than end the
 // run, and tells the limit: the most bytes that a file written may hold.
 std::uint64_t file_size_limit();
-
-// Takes over the signals that ask the run to stop (an interrupt from the
-// terminal, a termination, a hang-up), but for those that the run was
-// started to ignore: outside a file they end the run at once, as they
-// would have, once it has let go of its folder; inside one, the run
-// finishes the file first, so that each file is left as it was or
-// complete. A run that holds its folder by a file takes them over too.
-void catch_stops();
-
-// Marks the start and the end of a file's writing. end_of_file() gives the
-// stop that came meanwhile, or 0.
-void start_of_file();
-int end_of_file();
-
-// Ends the run by the stop that came, as the signal ends a process.
-[[noreturn]] void honour_stop(int signal);
-
-// The words of a signal that asked the run to stop, such as "Terminated".
-const char *stop_words(int signal);

@@ -1,6 +1,8 @@
 // The platform's part of gradegen.exe on Windows, also as Wine runs it.
 #include "platform.h"
 
+#include "windows_calls.h"
+
 #include "utf16.h"
 #include "utf8.h"
 #include "vocabulary.h"
@@ -19,36 +21,20 @@
 #include <cwchar>
 #include <iterator>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 void clear_error()
 {
     errno = 0;
     _doserrno = 0;
 }
 
-// Keeps Windows' reason for the call that just failed, for failure_reason(),
-// and in errno the C runtime's kind of it.
-static void keep_last_error()
+void keep_last_error()
 {
     _doserrno = GetLastError();
     errno =
         _doserrno == ERROR_FILE_NOT_FOUND || _doserrno == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
 }
 
-// A name in UTF-16 for Windows' wide calls, which take paths of up to
-// 32,767 units.
-struct WideName {
-    wchar_t units[32768];
-};
-
-// The UTF-16 form of the UTF-8 `name`; false, with Windows' reason for
-// failure_reason(), where it has none or is too long.
-static bool widened(const char *name, WideName &wide)
+bool widened(const char *name, WideName &wide)
 {
     const std::size_t count = utf16_of(name, std::strlen(name), wide.units, std::size(wide.units));
     if (count < std::size(wide.units))
@@ -419,9 +405,7 @@ bool emptied(int fd)
     return false;
 }
 
-// The file or folder at `path`, opened only to know it, or
-// INVALID_HANDLE_VALUE.
-static HANDLE opened_folder(const char *path)
+HANDLE opened_folder(const char *path)
 {
     WideName wide;
     if (!widened(path, wide))
@@ -445,103 +429,8 @@ bool file_identity(const char *name, FileIdentity &identity, bool &regular)
     return known;
 }
 
-// The folder's identity, its volume's serial number and its file index,
-// names a mutex that every run in that folder shares, however the folder is
-// spelt: by another drive letter, a UNC path, subst or a junction. A mutex
-// holds no file in the folder and goes with the last run that has it, even
-// one that was killed. Checks take it as writers do: they are short, and
-// Windows has no shared form of it. Where the mutex cannot be had,
-// failure_reason() tells why.
-// A mutex that a thread owns may be waited for again, so a folder named
-// twice is held once all the same.
-// Whether the folder lies on a network drive (a mapped drive letter or a
-// UNC path), which other computers may share: a named mutex is seen only on
-// this one.
-static bool on_network_drive(const char *path)
-{
-    WideName wide;
-    wchar_t volume[MAX_PATH + 1];
-    return widened(path, wide) &&
-           GetVolumePathNameW(wide.units, volume, static_cast<DWORD>(std::size(volume))) != 0 &&
-           GetDriveTypeW(volume) == DRIVE_REMOTE;
-}
-
-HeldFolder held_folder(Hold /*hold*/, const char *path)
-{
-    HeldFolder held;
-    clear_error();
-    const HANDLE folder = opened_folder(path);
-    if (folder == INVALID_HANDLE_VALUE) {
-        keep_last_error();
-        return held;
-    }
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(folder, &information) != 0;
-    if (!known)
-        keep_last_error();
-    (void)CloseHandle(folder);
-    if (!known)
-        return held;
-    wchar_t name[64];
-    (void)swprintf(name, std::size(name), L"Global\\gradegen-folder-%08lx-%08lx%08lx",
-                   information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                   information.nFileIndexLow);
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr) {
-        keep_last_error();
-        return held;
-    }
-    // The mutex is let go by let_go(), or when the process ends.
-    const DWORD waited = WaitForSingleObject(mutex, folder_wait_seconds * 1000);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        held.hold = on_network_drive(path) ? FolderHold::held_on_this_computer : FolderHold::held;
-        held.kept[0] = reinterpret_cast<std::intptr_t>(mutex);
-        return held;
-    }
-    (void)CloseHandle(mutex);
-    held.hold = FolderHold::held_by_another;
-    return held;
-}
-
-// Windows does not say who owns a named mutex.
-bool folder_holder(const char * /*path*/, FolderHolder & /*holder*/)
-{
-    return false;
-}
-
-void let_go(HeldFolder &folder)
-{
-    if (folder.kept[0] != -1) {
-        const auto mutex = reinterpret_cast<HANDLE>(folder.kept[0]);
-        (void)ReleaseMutex(mutex);
-        (void)CloseHandle(mutex);
-    }
-    folder.kept[0] = -1;
-}
-
 // Windows has no file size limit.
 std::uint64_t file_size_limit()
 {
     return UINT64_MAX;
-}
-
-// A console's Ctrl+C ends the run through its console control handler,
-// which gradegen leaves as it is.
-void catch_stops() {}
-
-void start_of_file() {}
-
-int end_of_file()
-{
-    return 0;
-}
-
-void honour_stop(int signal)
-{
-    _exit(128 + signal);
-}
-
-const char *stop_words(int /*signal*/)
-{
-    return "Stopped";
 }

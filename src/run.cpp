@@ -5,6 +5,7 @@
 
 #include "folder_hold.h"
 #include "report.h"
+#include "stops.h"
 #include "wrote_whole.h"
 
 #include <unistd.h>
@@ -25,9 +26,18 @@ bool name_of(const KnownFile &file, FileName &name)
     return true;
 }
 
+// Ends the run where a stop came while the run held it off, and the run may
+// stop now.
+static void honour_any_stop()
+{
+    if (const int stop = stop_to_honour())
+        end_by_stop(stop);
+}
+
 void end_run(Run &run)
 {
     let_go(run.held);
+    honour_any_stop();
     // free() is not called where nothing was allocated: the first call of
     // a function of the C library costs its look-up.
     for (char *&storage : run.folder_storage) {
@@ -51,17 +61,19 @@ void fail(Run &run, const char *name, const char *reason, std::initializer_list<
 {
     report(name, reason, words);
     run.exit_status = 1;
+    honour_any_stop();
 }
 
 void list(Run &run, const char *line, std::initializer_list<const char *> words)
 {
-    if (run.listing_failed)
-        return;
-    clear_error();
-    if (!listed(line, words)) {
-        run.listing_failed = true;
-        run.listing_error = errno;
+    if (!run.listing_failed) {
+        clear_error();
+        if (!listed(line, words)) {
+            run.listing_failed = true;
+            run.listing_error = errno;
+        }
     }
+    honour_any_stop();
 }
 
 void list_ok(Run &run, const char *name)
@@ -92,6 +104,8 @@ bool took_folder(Run &run, const char *path, const char *in_words)
 {
     let_go(run.held);
     run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
+    if (run.held.hold == FolderHold::stopped)
+        end_by_stop(stop_to_honour());
     if (may_go_on(run.held.hold, path, in_words))
         return true;
     run.exit_status = 1;
@@ -244,5 +258,5 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
              {stop_words(stop), name, not_reached});
     else
         fail(run, nullptr, "stopped (%s) once %s was done", {stop_words(stop), name});
-    honour_stop(stop);
+    end_by_stop(stop);
 }

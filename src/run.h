@@ -4,6 +4,7 @@
 // and answering inputs are each a sequence of steps over one run.
 #pragma once
 
+#include "folder_hold.h"
 #include "platform.h"
 #include "vocabulary.h"
 
