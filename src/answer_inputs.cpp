@@ -13,6 +13,7 @@
 #include "problem.h"
 #include "report.h"
 #include "run.h"
+#include "test_names.h"
 #include "wrote_whole.h"
 
 #include <unistd.h>
@@ -25,13 +26,6 @@
 #include <string_view>
 
 namespace {
-
-bool named_as_input(const char *name)
-{
-    const std::size_t length = std::strlen(name);
-    return length > 3 && std::strcmp(name + length - 3, ".in") == 0 &&
-           name[length - 4] != path_separator && name[length - 4] != '/';
-}
 
 // The answer of a case in decimal, as the .out files hold it.
 struct AnswerText {
@@ -170,18 +164,6 @@ void report_missing_input(Run &run, const char *name, const char *why_not)
         }
     }
     fail(run, name, "%s", {why_not});
-}
-
-// Whether the name ends in .in with a letter of the other case, as .IN: a
-// file system that ignores case finds the file, but a judge where case
-// counts would not take it for a test's input.
-bool named_as_input_but_for_case(const char *name)
-{
-    const std::size_t length = std::strlen(name);
-    return length > 3 && name[length - 3] == '.' &&
-           (name[length - 2] == 'i' || name[length - 2] == 'I') &&
-           (name[length - 1] == 'n' || name[length - 1] == 'N') && !named_as_input(name) &&
-           name[length - 4] != path_separator && name[length - 4] != '/';
 }
 
 // Answers the input argv[word], at which a regular file was found where

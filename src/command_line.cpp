@@ -5,11 +5,13 @@
 #include "folder_hold.h"
 #include "platform.h"
 #include "report.h"
+#include "test_names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #ifdef _WIN32
@@ -121,13 +123,15 @@ static Request refused_request()
     return request;
 }
 
-static Request refused(const char *reason, const char *word = nullptr)
+static Request refused(const char *reason, std::initializer_list<const char *> words = {})
 {
-    if (word != nullptr)
-        report(nullptr, reason, {word});
-    else
-        report(nullptr, reason);
+    report(nullptr, reason, words);
     return refused_request();
+}
+
+static Request refused(const char *reason, const char *word)
+{
+    return refused(reason, {word});
 }
 
 namespace {
@@ -223,33 +227,25 @@ static const char unknown_option[] =
 static Request refused_word(const char *word, Mode mode)
 {
     const bool check = mode == Mode::check;
+    const char *const who = check ? "--check" : "gradegen";
+    const char *const doing = check ? "to check" : "to write into";
     if (*word == '\0')
-        return refused(check ? "--check takes no empty word: to check a folder, name it with -C DIR"
-                             : "gradegen takes no empty word: to write into a folder, name it with "
-                               "-C DIR");
+        return refused("%s takes no empty word: %s a folder, name it with -C DIR", {who, doing});
     if (std::string_view(word) == "-")
-        return refused(check ? "--check takes no word '-': it reads no standard input; to check "
-                               "a folder named -, use -C -"
-                             : "gradegen takes no word '-': it reads no standard input; to write "
-                               "into a folder named -, use -C -");
+        return refused("%s takes no word '-': it reads no standard input; %s a folder named -, "
+                       "use -C -",
+                       {who, doing});
     if (word_kept_a_quote(word))
-        return refused(check ? "--check takes no word such as '%s': a backslash before a closing "
-                               "quote keeps the quote in the word; drop that backslash"
-                             : "gradegen takes no word such as '%s': a backslash before a closing "
-                               "quote keeps the quote in the word; drop that backslash",
-                       word);
+        return refused("%s takes no word such as '%s': a backslash before a closing quote keeps "
+                       "the quote in the word; drop that backslash",
+                       {who, word});
     // An input that a setter wrote, given to a run that forgot --answer.
-    const std::size_t length = std::strlen(word);
-    if (length > 3 && std::strcmp(word + length - 3, ".in") == 0 && regular_file_at(word))
-        return refused(check ? "--check takes no word such as '%s': to check the answer of the "
-                               "input %s, use --check --answer %q"
-                             : "gradegen takes no word such as '%s': to answer the input %s, use "
-                               "--answer %q",
-                       word);
-    return refused(check ? "--check takes no word such as '%s': to check the folder %s, use -C %q"
-                         : "gradegen takes no word such as '%s': to write into the folder %s, "
-                           "use -C %q",
-                   word);
+    if (named_as_input(word) && regular_file_at(word))
+        return refused("%s takes no word such as '%s': %s the input %s, use %s %q",
+                       {who, word, check ? "to check the answer of" : "to answer", word,
+                        check ? "--check --answer" : "--answer", word});
+    return refused("%s takes no word such as '%s': %s the folder %s, use -C %q",
+                   {who, word, doing, word});
 }
 
 namespace {

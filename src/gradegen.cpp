@@ -4,11 +4,12 @@
 // answers the inputs that a setter wrote (answer_inputs.cpp); with
 // --strength, judges which wrong solutions the tests let through
 // (strength.cpp). This file holds main, which reads the command line, enters
-// the folders and makes the run, and the loop over the ten tests, whose
-// steps are ten_files.cpp's and answer.cpp's.
+// the folders and makes the run, and the loop that writes the ten files
+// (ten_files.cpp), or checks them (check_ten.cpp).
 #include "ten_files.h"
 
 #include "answer_inputs.h"
+#include "check_ten.h"
 #include "command_line.h"
 #include "platform.h"
 #include "report.h"
@@ -113,20 +114,20 @@ static void note_folder(Run &run, int argc, char **argv)
     run.folder_in_words = run.folder_storage[2] = words;
 }
 
-// Writes or checks the ten files.
+// Writes the ten files, or checks them.
 static void write_test_set(Run &run)
 {
     if (!took_folder(run, ".", run.folder_in_words))
         return;
-    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): the predictable sequence is the point.
-    TestSet set{run, {}, {}};
-    for (std::int32_t k = first_test; k <= last_test; ++k) {
-        open_test_file(set, ".%d.in", k);
-        const std::int32_t n = 2;
-        write_case(set, n);
-        write_answer(set, k);
+    if (run.settings.mode == Mode::check) {
+        check_test_set(run);
+        return;
     }
-    finish_test_set(set);
+    for (int i = 0; i < test_file_count; ++i) {
+        const TestFile file = test_file(i, run.settings.line_ends);
+        const char *const next = i + 1 < test_file_count ? test_file_names[i + 1] : nullptr;
+        write_file(run, file.name, file.text.view(), {{}, file.name, false}, next);
+    }
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,8 @@
 // their own on each.
 #pragma once
 
+#include "vocabulary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +66,12 @@ bool wrote_text(int fd, const char *bytes, std::size_t length);
 // `room` bytes, as snprintf does: the length of the whole, which is cut
 // where it has no room.
 std::size_t shell_quoted(const char *word, char *quoted, std::size_t room);
+
+// The command in the platform's shell that writes a file of `count` lines,
+// each ended as `line_ends` says, at `path`: put into `command`, of `room`
+// bytes, as snprintf does; the length of the whole.
+std::size_t file_writing_command(const char *const lines[], std::size_t count, LineEnds line_ends,
+                                 const char *path, char *command, std::size_t room);
 
 // Whether a word holds a double quote that the platform's parsing of the
 // command line kept: on Windows, where "C:\some path\" ends the word not at

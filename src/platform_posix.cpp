@@ -147,6 +147,27 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
     return length;
 }
 
+// printf takes \n and \r\n in its format for the line ends, and the
+// lines, of digits, spaces and minus signs, hold no % that it would take.
+std::size_t file_writing_command(const char *const lines[], std::size_t count, LineEnds line_ends,
+                                 const char *path, char *command, std::size_t room)
+{
+    const char *const line_end = line_ends == LineEnds::crlf ? "\\r\\n" : "\\n";
+    std::size_t length = 0;
+    const auto rest = [&] { return std::min(length, room); };
+    const auto add = [&](const char *text) {
+        length +=
+            static_cast<std::size_t>(std::snprintf(command + rest(), room - rest(), "%s", text));
+    };
+    add("printf '");
+    for (std::size_t i = 0; i < count; ++i) {
+        add(lines[i]);
+        add(line_end);
+    }
+    add("' > ");
+    return length + shell_quoted(path, command + rest(), room - rest());
+}
+
 // A shell's quotes never stay in a word but where they are meant to.
 bool word_kept_a_quote(const char * /*word*/)
 {

@@ -231,6 +231,36 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
     return length;
 }
 
+// cmd's echo ends each line with CR LF; PowerShell writes LF alone.
+std::size_t file_writing_command(const char *const lines[], std::size_t count, LineEnds line_ends,
+                                 const char *path, char *command, std::size_t room)
+{
+    std::size_t length = 0;
+    const auto rest = [&] { return std::min(length, room); };
+    const auto add = [&](const char *text) {
+        length +=
+            static_cast<std::size_t>(std::snprintf(command + rest(), room - rest(), "%s", text));
+    };
+    if (line_ends == LineEnds::crlf) {
+        add("(");
+        for (std::size_t i = 0; i < count; ++i) {
+            add(i == 0 ? "echo " : "&echo ");
+            add(lines[i]);
+        }
+        add(")> ");
+        return length + shell_quoted(path, command + rest(), room - rest());
+    }
+    add("powershell -NoProfile -Command \"[IO.File]::WriteAllText('");
+    add(path);
+    add("', \\\"");
+    for (std::size_t i = 0; i < count; ++i) {
+        add(lines[i]);
+        add("`n");
+    }
+    add("\\\")\"");
+    return length;
+}
+
 // No Windows name holds a double quote.
 bool word_kept_a_quote(const char *word)
 {

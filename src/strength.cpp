@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "problem.h"
 #include "ten_files.h"
+#include "test_names.h"
 #include "wrong_solutions.h"
 
 #include <charconv>
@@ -79,14 +80,9 @@ struct Suggestions {
 
 int next_free_number(int after)
 {
-    for (int k = after + 1;; ++k) {
-        if (k >= first_test && k <= last_test)
-            continue;
-        char name[sizeof ".-2147483648.in"];
-        (void)std::snprintf(name, sizeof name, ".%d.in", k);
-        if (!anything_at(name))
+    for (int k = after + 1;; ++k)
+        if (!is_one_of_the_ten(k) && !anything_at(numbered_input(k).bytes))
             return k;
-    }
 }
 
 int number_for(Suggestions &suggestions, const Case &test_case)
@@ -100,76 +96,46 @@ int number_for(Suggestions &suggestions, const Case &test_case)
     return suggestions.last_number;
 }
 
-// The lines of a case, one value after another, for the command that
-// writes it in the platform's shell.
-struct InputWords {
-    char text[256] = {};
-    std::size_t length = 0;
-
-    void add(const char *words)
-    {
-        const std::size_t size = std::strlen(words);
-        if (length + size < sizeof text) {
-            std::memcpy(text + length, words, size + 1);
-            length += size;
-        }
-    }
+// The three lines of a case, its values apart by spaces.
+struct CaseLines {
+    char text[3][sizeof "-2147483648 " * most_values] = {};
 };
 
-// The case's lines, each value followed by `between` or, after the last of
-// a line, by `line_end`.
-InputWords input_words(const Case &test_case, const char *between, const char *line_end)
+CaseLines case_lines(const Case &test_case)
 {
-    InputWords words;
-    words.add(decimal(test_case.n).digits);
-    words.add(line_end);
-    for (const std::int32_t *row : {test_case.A, test_case.B}) {
+    CaseLines lines;
+    (void)std::to_chars(lines.text[0], lines.text[0] + sizeof lines.text[0] - 1, test_case.n);
+    const std::int32_t *const rows[] = {test_case.A, test_case.B};
+    for (int row = 0; row < 2; ++row) {
+        char *at = lines.text[row + 1];
+        char *const end = at + sizeof lines.text[row + 1] - 1;
         for (std::int32_t j = 1; j <= test_case.n; ++j) {
-            words.add(decimal(row[j]).digits);
-            if (j < test_case.n)
-                words.add(between);
+            if (j > 1)
+                *at++ = ' ';
+            at = std::to_chars(at, end, rows[row][j]).ptr;
         }
-        words.add(line_end);
     }
-    return words;
+    return lines;
 }
 
 // Lists a wrong solution that the set lets through, with the command that
 // adds a test that catches it, from where the user stands.
 void list_let_through(Run &run, const WrongSolution &wrong, int number)
 {
-    char name[sizeof ".-2147483648.in"];
-    (void)std::snprintf(name, sizeof name, ".%d.in", number);
+    const NumberedInput name = numbered_input(number);
     FileName path;
     if (std::strcmp(run.folder_path, ".") == 0)
-        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s", name);
+        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s", name.bytes);
     else
         (void)std::snprintf(path.bytes, sizeof path.bytes, "%s%c%s", run.folder_path,
-                            path_separator, name);
-    const bool crlf = run.settings.line_ends == LineEnds::crlf;
-#ifdef _WIN32
-    // cmd's echo ends each line with CR LF; PowerShell writes LF alone.
-    if (crlf) {
-        const InputWords lines = input_words(wrong.catching, " ", "&echo ");
-        // The last "&echo " of the lines is left out.
-        char echoes[sizeof lines.text + sizeof "echo "];
-        (void)std::snprintf(echoes, sizeof echoes, "echo %.*s", static_cast<int>(lines.length - 6),
-                            lines.text);
-        list(run, "%s: let through; a test that catches it: (%s)> %q && gradegen%s%s --answer %s",
-             {wrong.name, echoes, path.bytes, run.folder_options, line_ends_option(run), name});
-        return;
-    }
-    const InputWords lines = input_words(wrong.catching, " ", "`n");
-    list(run,
-         "%s: let through; a test that catches it: powershell -NoProfile -Command "
-         "\"[IO.File]::WriteAllText('%s', \\\"%s\\\")\" && gradegen%s%s --answer %s",
-         {wrong.name, path.bytes, lines.text, run.folder_options, line_ends_option(run), name});
-#else
-    const InputWords lines = input_words(wrong.catching, " ", crlf ? "\\r\\n" : "\\n");
-    list(run,
-         "%s: let through; a test that catches it: printf '%s' > %q && gradegen%s%s --answer %s",
-         {wrong.name, lines.text, path.bytes, run.folder_options, line_ends_option(run), name});
-#endif
+                            path_separator, name.bytes);
+    const CaseLines lines = case_lines(wrong.catching);
+    const char *const line_texts[] = {lines.text[0], lines.text[1], lines.text[2]};
+    char command[sizeof path.bytes * 4 + sizeof lines + 256];
+    (void)file_writing_command(line_texts, 3, run.settings.line_ends, path.bytes, command,
+                               sizeof command);
+    list(run, "%s: let through; a test that catches it: %s && gradegen%s%s --answer %s",
+         {wrong.name, command, run.folder_options, line_ends_option(run), name.bytes});
 }
 
 } // namespace
@@ -190,14 +156,8 @@ void judge_strength(Run &run, int argc, char **argv)
     }
     // The ten tests, as gradegen makes them, whether or not they are in the
     // folder.
-    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): the predictable sequence is the point.
-    TestSet set{run, {}, {}};
-    static const char *const inputs[] = {".6.in", ".7.in", ".8.in", ".9.in", ".10.in"};
-    for (const char *input : inputs) {
-        set.text_length = 0;
-        write_case(set, 2);
-        hold_against(judgement, input, set.test_case);
-    }
+    for (int i = 0; i < test_file_count; i += 2)
+        hold_against(judgement, test_file_names[i], test_case(first_test + i / 2));
     std::size_t caught = 0;
     Suggestions suggestions;
     for (std::size_t i = 0; i < judgement.count; ++i) {

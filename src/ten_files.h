@@ -1,64 +1,50 @@
-// The ten files of tests 6 to 10: the steps that make each test's case and
-// text and write or check its two files (ten_files.cpp), which the driver
-// (gradegen.cpp), the reference answer's step (answer.cpp) and --strength
-// take.
+// The ten files of tests 6 to 10: each test's case, the names of its two
+// files, and the text of each file, from which writing, checking and
+// --strength each make a loop over them.
 #pragma once
 
 #include "problem.h"
-#include "run.h"
+#include "vocabulary.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <random>
+#include <string_view>
 
-// The tests whose files a run writes or checks: an input file and an
-// expected-output file each.
 constexpr std::int32_t first_test = 6;
 constexpr std::int32_t last_test = 10;
+// The count n of every case of the ten.
+constexpr std::int32_t values_per_test = 2;
 constexpr int test_file_count = 2 * (last_test - first_test + 1);
 
-// A pass over the ten files: the run, the current test's case, and the
-// name and text of its current file, whether that is written or checked.
-struct TestSet {
-    Run &run;
-    Case test_case;
-    // The C++ standard fixes this engine's sequence, unlike rand()'s, so the
-    // data are the same on every platform. Default-constructed, its seed is
-    // 1: the predictable sequence is the point.
-    std::minstd_rand source;
-    // The name of the current test file, sized for the longest name.
-    char in[sizeof ".10.out"] = {};
-    // The bytes of the current test file.
-    char text[text_capacity] = {};
-    std::size_t text_length = 0;
-    // The names of the files done so far, in test order: what a written file
-    // is remembered as, and what --check adds where all are missing.
-    char names[test_file_count][sizeof ".10.out"] = {};
-    int files_done = 0;
-    // How many of the files checked are missing, and how many of those
-    // stand beside their names without the full stop.
-    int missing_files = 0;
-    int missing_full_stops = 0;
-    // How many input files are right, and how many are right but for line
-    // ends that are all of the other kind, and the first of those.
-    int inputs_right = 0;
-    int inputs_with_other_line_ends = 0;
-    char first_with_other_line_ends[sizeof ".10.in"] = {};
+// The names of the ten files in test order, each test's input and then its
+// expected output.
+extern const char *const test_file_names[test_file_count];
+
+// Whether `k` is the number of one of the ten tests.
+constexpr bool is_one_of_the_ten(std::int64_t k)
+{
+    return k >= first_test && k <= last_test;
+}
+
+// The case of test k, from first_test to last_test: the same on every run
+// and platform.
+Case test_case(std::int32_t k);
+
+// The bytes of a test file.
+struct FileText {
+    char bytes[text_capacity] = {};
+    std::size_t length = 0;
+
+    std::string_view view() const { return {bytes, length}; }
 };
 
-// Finishes the current file, writing or checking it, and starts the one
-// named by `pattern` with the test number k.
-void open_test_file(TestSet &set, const char *pattern, std::int32_t k);
+// The input file of a case, its lines ended as `line_ends` says.
+FileText input_text(const Case &test_case, LineEnds line_ends);
 
-// Adds a number in decimal to the text of the current test file, then
-// `after`: "", " " or "\n", which becomes the line end of the settings.
-void print_number(TestSet &set, std::int32_t value, const char *after);
-
-// Draws the case of one test, with count n, and makes the input file's text.
-void write_case(TestSet &set, std::int32_t n);
-
-// Makes the expected-output file of test k.
-void write_answer(TestSet &set, std::int32_t k);
-
-// Finishes the last file, and says what --check sees where none of the ten
-// is in the folder.
-void finish_test_set(TestSet &set);
+// File i of the ten, as test_file_names[i] names it, and its text.
+struct TestFile {
+    const char *name;
+    bool is_input;
+    FileText text;
+};
+TestFile test_file(int i, LineEnds line_ends);
