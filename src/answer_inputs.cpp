@@ -166,12 +166,10 @@ void report_missing_input(Run &run, const char *name, const char *why_not)
     fail(run, name, "%s", {why_not});
 }
 
-// Answers the input argv[word], at which a regular file was found where
-// `found_regular`; `next` names the input after it, or is null.
-void answer_file(Run &run, char **argv, int word, bool found_regular, const char *next)
+// Where the name is not NAME.in: reports it, with the rename where only
+// the letters' case is wrong, and is true.
+bool reported_misnamed(Run &run, const char *name)
 {
-    const char *const name = argv[word];
-    const bool check = run.settings.mode == Mode::check;
     if (named_as_input_but_for_case(name)) {
         FileName renamed;
         (void)std::snprintf(renamed.bytes, sizeof renamed.bytes, "%.*s.in",
@@ -182,55 +180,52 @@ void answer_file(Run &run, char **argv, int word, bool found_regular, const char
                             "needs: %s renames it",
                             rename_command);
         fail(run, name, reason, {name, renamed.bytes});
-        return;
+        return true;
     }
-    if (!named_as_input(name)) {
-        fail(run, name,
-             check ? "is not named NAME.in: its answer is looked for in NAME.out beside it"
-                   : "is not named NAME.in: its answer is written to NAME.out beside it");
-        return;
-    }
+    if (named_as_input(name))
+        return false;
+    fail(run, name, "is not named NAME.in: its answer is %s NAME.out beside it",
+         {run.settings.mode == Mode::check ? "looked for in" : "written to"});
+    return true;
+}
+
+// Reads the input `name`, opened where a regular file was found at it
+// where `found_regular`, into `answer`; false where it was reported.
+bool answered_input(Run &run, const char *name, bool found_regular, FileIdentity &identity,
+                    AnswerText &answer)
+{
     const OpenedFile input = opened_for_reading(name, found_regular);
     if (input.fd < 0 && input.nothing_there) {
         // The system's reason, as a name that leads nowhere gives it.
         report_missing_input(run, name,
                              input.why_not == system_reason ? input.word : input.why_not);
-        return;
+        return false;
     }
     if (input.fd < 0) {
         fail(run, name, input.why_not, {input.word});
-        return;
+        return false;
     }
+    identity = input.identity;
     // Two names of one input may each be answered, but not an input that
     // the run has written as an answer.
-    if (reported_known_elsewhere(run, name, input.identity, true)) {
-        (void)close(input.fd);
-        return;
-    }
-    AnswerText answer;
-    const bool has_answer = answered(run, input.fd, input.size, name, name, answer);
+    const bool has_answer = !reported_known_elsewhere(run, name, input.identity, true) &&
+                            answered(run, input.fd, input.size, name, name, answer);
     (void)close(input.fd);
-    if (!has_answer)
-        return;
-    const KnownFile as_answer = {input.identity, name, true};
-    FileName answer_file;
-    if (!name_of(as_answer, answer_file)) {
-        fail(run, name, std::strerror(ENAMETOOLONG));
-        return;
-    }
-    const std::string_view text(answer.digits, answer.length);
-    if (!check) {
-        write_file(run, answer_file.bytes, text, as_answer, next);
-        return;
-    }
+    return has_answer;
+}
+
+// Checks the answer file `out` of the input `name` against its answer
+// `text`, with the command that writes it anew where it is wrong.
+void check_answer_file(Run &run, const char *out, std::string_view text, const char *name)
+{
     VerdictWords words;
-    const Verdict verdict = file_difference(answer_file.bytes, text, run.settings.line_ends, words);
+    const Verdict verdict = file_difference(out, text, run.settings.line_ends, words);
     if (verdict.reason == nullptr) {
-        list_ok(run, answer_file.bytes);
+        list_ok(run, out);
         return;
     }
     if (verdict.word != nullptr || std::strchr(verdict.reason, '%') != nullptr) {
-        fail(run, answer_file.bytes, verdict.reason,
+        fail(run, out, verdict.reason,
              {verdict.word != nullptr ? verdict.word : run.folder_options});
         return;
     }
@@ -239,7 +234,29 @@ void answer_file(Run &run, char **argv, int word, bool found_regular, const char
     char reason[sizeof words.reason + 64];
     (void)std::snprintf(reason, sizeof reason, "%s (gradegen%%s%%s --answer %%q %s)",
                         verdict.reason, verdict.nothing_there ? "writes it" : "writes it anew");
-    fail(run, answer_file.bytes, reason, {run.folder_options, line_ends_option(run), name});
+    fail(run, out, reason, {run.folder_options, line_ends_option(run), name});
+}
+
+// Answers the input argv[word], at which a regular file was found where
+// `found_regular`; `next` names the input after it, or is null.
+void answer_file(Run &run, char **argv, int word, bool found_regular, const char *next)
+{
+    const char *const name = argv[word];
+    FileIdentity identity;
+    AnswerText answer;
+    if (reported_misnamed(run, name) || !answered_input(run, name, found_regular, identity, answer))
+        return;
+    const KnownFile as_answer = {identity, name, true};
+    FileName out;
+    if (!name_of(as_answer, out)) {
+        fail(run, name, std::strerror(ENAMETOOLONG));
+        return;
+    }
+    const std::string_view text(answer.digits, answer.length);
+    if (run.settings.mode == Mode::check)
+        check_answer_file(run, out.bytes, text, name);
+    else
+        write_file(run, out.bytes, text, as_answer, next);
 }
 
 // Whether two names lie in one folder, as they are spelt.
@@ -304,7 +321,7 @@ void know_inputs(Run &run, int argc, char **argv, bool *found_regular)
 
 } // namespace
 
-bool read_input(Run &run, const char *name, Case &test_case)
+bool read_input_file(Run &run, const char *name, Case &test_case)
 {
     if (name == nullptr) {
         read_standard_input_as_bytes();

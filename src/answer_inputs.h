@@ -13,4 +13,4 @@ void answer_inputs(Run &run, int argc, char **argv);
 // Reads the input file `name` (standard input for null) as --answer reads
 // it, into `test_case`; false where it cannot be read or breaks the form,
 // which is reported as --answer reports it.
-bool read_input(Run &run, const char *name, Case &test_case);
+bool read_input_file(Run &run, const char *name, Case &test_case);

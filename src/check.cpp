@@ -135,18 +135,18 @@ bool utf16_follows(std::string_view copy, bool little_endian)
 }
 
 // The byte-order mark that a copy begins with, or no words.
-Damage mark_at_start(std::string_view copy)
+FoundDamage mark_at_start(std::string_view copy)
 {
     if (begins_with(copy, "\xef\xbb\xbf"))
         return {"a UTF-8 byte-order mark (EF BB BF)", 3};
     if (begins_with(copy, "\xff\xfe"))
         return utf16_follows(copy, true)
-                   ? Damage{"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0}
-                   : Damage{"a UTF-16 byte-order mark (FF FE)", 2};
+                   ? FoundDamage{"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0}
+                   : FoundDamage{"a UTF-16 byte-order mark (FF FE)", 2};
     if (begins_with(copy, "\xfe\xff"))
         return utf16_follows(copy, false)
-                   ? Damage{"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0}
-                   : Damage{"a UTF-16 byte-order mark (FE FF)", 2};
+                   ? FoundDamage{"a UTF-16 byte-order mark (FE FF): the file is UTF-16 text", 0}
+                   : FoundDamage{"a UTF-16 byte-order mark (FE FF)", 2};
     return {nullptr, 0};
 }
 
@@ -155,8 +155,8 @@ Damage mark_at_start(std::string_view copy)
 // many bytes that damage takes: where the copy would be right without them,
 // the reason says so (0 bytes where taking it away would not make it
 // right). `whole` tells whether the copy was read to its end.
-Damage damage_at(std::string_view text, std::string_view copy, bool whole, const Place &place,
-                 FoundWords &words)
+FoundDamage damage_at(std::string_view text, std::string_view copy, bool whole, const Place &place,
+                      FoundWords &words)
 {
     const std::size_t p = place.in_copy;
     const bool wants_end = place.in_text == text.size();
@@ -185,13 +185,15 @@ const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_
     const LineEnds other = other_line_ends(line_ends);
     const bool all_other = std::strcmp(seen_ends, line_ends_name(other)) == 0;
     all_of_other_kind = all_other && !marked;
-    const int length =
-        std::snprintf(reason, reason_room, "has %s%s line ends, not %s",
-                      marked ? "a UTF-8 byte-order mark (EF BB BF) and " : "", seen_ends, asked);
-    if (length <= 0)
+    const std::size_t length = line_ends_not_asked(reason, reason_room, seen_ends, asked, marked);
+    char write_asked[sizeof "gradegen%s --line-ends=crlf writes it anew"];
+    (void)std::snprintf(write_asked, sizeof write_asked,
+                        "gradegen%%s --line-ends=%s writes it anew",
+                        line_ends_option_value(line_ends));
+    if (!all_other) {
+        (void)std::snprintf(reason + length, reason_room - length, " (%s)", write_asked);
         return reason;
-    char *const rest = reason + length;
-    const std::size_t room = reason_room - static_cast<std::size_t>(length);
+    }
     // A mark stays in data that are checked as they stand: only data written
     // anew are right for either judge then.
     char first_way[sizeof "gradegen --check%s --line-ends=crlf checks it"];
@@ -199,14 +201,7 @@ const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_
                         marked ? "gradegen%%s --line-ends=%s writes it anew"
                                : "gradegen --check%%s --line-ends=%s checks it",
                         line_ends_option_value(other));
-    if (all_other)
-        (void)std::snprintf(rest, room,
-                            " (for a judge that wants %s: %s; for one that wants %s: gradegen%%s "
-                            "--line-ends=%s writes it anew)",
-                            seen_ends, first_way, asked, line_ends_option_value(line_ends));
-    else
-        (void)std::snprintf(rest, room, " (gradegen%%s --line-ends=%s writes it anew)",
-                            line_ends_option_value(line_ends));
+    add_judges_ways(reason, reason_room, length, {{seen_ends, first_way}, {asked, write_asked}});
     return reason;
 }
 
@@ -272,7 +267,7 @@ const char *content_reason(char *reason, std::string_view text, std::string_view
 {
     FoundWords expected_words;
     FoundWords seen_words;
-    const Damage damage = damage_at(text, seen, whole, place, seen_words);
+    const FoundDamage damage = damage_at(text, seen, whole, place, seen_words);
     std::size_t length = 0;
     const auto added = [&length](int written) {
         if (written > 0)
@@ -311,11 +306,36 @@ const char *judged(char *reason, std::string_view text, std::string_view seen, b
 
 } // namespace
 
-Damage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
-                    FoundWords &words)
+std::size_t line_ends_not_asked(char *reason, std::size_t room, const char *seen, const char *asked,
+                                bool marked)
+{
+    const int length =
+        std::snprintf(reason, room, "has %s%s line ends, not %s",
+                      marked ? "a UTF-8 byte-order mark (EF BB BF) and " : "", seen, asked);
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+void add_judges_ways(char *reason, std::size_t room, std::size_t length,
+                     std::initializer_list<JudgesWay> ways)
+{
+    const char *before = " (for a judge that wants";
+    for (const JudgesWay &way : ways) {
+        if (length >= room)
+            return;
+        const int added = std::snprintf(reason + length, room - length, "%s %s: %s", before,
+                                        way.kind, way.command);
+        length += added > 0 ? static_cast<std::size_t>(added) : 0;
+        before = "; for one that wants";
+    }
+    if (length < room)
+        (void)std::snprintf(reason + length, room - length, ")");
+}
+
+FoundDamage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
+                         FoundWords &words)
 {
     if (p == 0)
-        if (const Damage mark = mark_at_start(copy); mark.words != nullptr)
+        if (const FoundDamage mark = mark_at_start(copy); mark.words != nullptr)
             return mark;
     if (p >= copy.size())
         return {"the end of the file", 0};
@@ -427,12 +447,19 @@ bool ends_lines_as(const char *name, LineEnds line_ends)
 const char *mixed_line_ends_reason(VerdictWords &words, LineEnds line_ends)
 {
     const LineEnds other = other_line_ends(line_ends);
-    (void)std::snprintf(words.reason, sizeof words.reason,
-                        "has %s line ends, where other input files have %s: no check takes both "
-                        "(for a judge that wants %s: gradegen%%s --line-ends=%s writes it anew; "
-                        "for one that wants %s: gradegen%%s --line-ends=%s writes it anew)",
-                        line_ends_name(other), line_ends_name(line_ends), line_ends_name(line_ends),
-                        line_ends_option_value(line_ends), line_ends_name(other),
-                        line_ends_option_value(other));
+    const int length = std::snprintf(words.reason, sizeof words.reason,
+                                     "has %s line ends, where other input files have %s: no check "
+                                     "takes both",
+                                     line_ends_name(other), line_ends_name(line_ends));
+    char write_asked[sizeof "gradegen%s --line-ends=crlf writes it anew"];
+    char write_other[sizeof write_asked];
+    (void)std::snprintf(write_asked, sizeof write_asked,
+                        "gradegen%%s --line-ends=%s writes it anew",
+                        line_ends_option_value(line_ends));
+    (void)std::snprintf(write_other, sizeof write_other,
+                        "gradegen%%s --line-ends=%s writes it anew", line_ends_option_value(other));
+    add_judges_ways(
+        words.reason, sizeof words.reason, length > 0 ? static_cast<std::size_t>(length) : 0,
+        {{line_ends_name(line_ends), write_asked}, {line_ends_name(other), write_other}});
     return words.reason;
 }

@@ -5,6 +5,7 @@
 #include "vocabulary.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 // Room for the words of a verdict, which the caller owns: the reason where
@@ -46,12 +47,12 @@ using FoundWords = char[sizeof "byte 0xff"];
 // whether the copy was read to its end, and `line_end_expected` whether a
 // line end belongs at p, where a CR is a CR alone. Words that are not
 // constant are put into `words`.
-struct Damage {
+struct FoundDamage {
     const char *words;
     std::size_t length;
 };
-Damage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
-                    FoundWords &words);
+FoundDamage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
+                         FoundWords &words);
 
 // Reads the first `limit` bytes of a file, or all of a shorter one, into
 // `bytes`, which has room for them. A file that held `size` bytes when it
@@ -73,4 +74,21 @@ bool ends_lines_as(const char *name, LineEnds line_ends);
 // ends, all of the other kind, where other input files end theirs as asked:
 // no check takes both, so only data written anew, with either kind, mend
 // the folder. Each command holds "%s" where the run's folder options belong.
+// The words of a file whose line ends are not those asked for, into
+// `reason` of `room` bytes: "has SEEN line ends, not ASKED", the mark named
+// first where the file has one. The length, as snprintf gives it.
+std::size_t line_ends_not_asked(char *reason, std::size_t room, const char *seen, const char *asked,
+                                bool marked);
+
+// The ways back for judges that want either kind of line ends, added in
+// brackets after the `length` bytes of `reason`: each "for a judge that
+// wants KIND: COMMAND", apart by "; for one that wants". Each command may
+// hold slots of its own.
+struct JudgesWay {
+    const char *kind;
+    const char *command;
+};
+void add_judges_ways(char *reason, std::size_t room, std::size_t length,
+                     std::initializer_list<JudgesWay> ways);
+
 const char *mixed_line_ends_reason(VerdictWords &words, LineEnds line_ends);

@@ -6,6 +6,7 @@
 #include "report.h"
 
 #include <charconv>
+#include <cstdio>
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the path, then its words.
 bool may_go_on(FolderHold hold, const char *path, const char *in_words)
@@ -14,19 +15,14 @@ bool may_go_on(FolderHold hold, const char *path, const char *in_words)
         char seconds[16] = {};
         (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
         FolderHolder holder;
-        if (folder_holder(path, holder)) {
-            char process[sizeof "-9223372036854775808"] = {};
-            (void)std::to_chars(process, process + sizeof process - 1, holder.process);
-            report(nullptr,
-                   "another run or program holds %s (process %s, %s); after waiting %s seconds "
-                   "nothing was done: run gradegen again once it has let go",
-                   {in_words, process, holder.name, seconds});
-        } else {
-            report(nullptr,
-                   "another run or program holds %s (the system does not say which); after "
-                   "waiting %s seconds nothing was done: run gradegen again once it has let go",
-                   {in_words, seconds});
-        }
+        char who[sizeof "process -9223372036854775808, " + sizeof holder.name] =
+            "the system does not say which";
+        if (folder_holder(path, holder))
+            (void)std::snprintf(who, sizeof who, "process %lld, %s", holder.process, holder.name);
+        report(nullptr,
+               "another run or program holds %s (%s); after waiting %s seconds nothing was done: "
+               "run gradegen again once it has let go",
+               {in_words, who, seconds});
         return false;
     }
     if (hold == FolderHold::held_on_this_computer)

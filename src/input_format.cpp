@@ -51,7 +51,7 @@ InputFault damage_fault(const Reader &reader, const char *expected, bool line_en
                         const char *after = "")
 {
     FoundWords words;
-    const Damage damage =
+    const FoundDamage damage =
         found_damage(reader.text, reader.p, reader.whole, line_end_expected, words);
     reader.words.damage_at = reader.p;
     reader.words.damage_length = damage.length;
@@ -242,7 +242,7 @@ InputFault read_row(Reader &reader, std::int32_t n, std::int32_t row[], const st
 constexpr char count_expected[] = "a count from 0 to " MOST_VALUES_IN_WORDS;
 
 // The whole input, read with the reader's line ends.
-InputFault read_input(Reader &reader, Case &test_case)
+InputFault read_whole_input(Reader &reader, Case &test_case)
 {
     std::int64_t count = 0;
     constexpr auto most = static_cast<std::int64_t>(most_values);
@@ -292,7 +292,7 @@ bool input_if_mended(std::string_view text, std::size_t at, std::size_t length,
     std::memcpy(mended + at + added.size(), text.data() + at + length, text.size() - at - length);
     Reader reader{std::string_view(mended, size), true, line_ends, words};
     words.damage_length = 0;
-    return read_input(reader, test_case).reason == nullptr;
+    return read_whole_input(reader, test_case).reason == nullptr;
 }
 
 } // namespace
@@ -302,7 +302,7 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
 {
     words.damage_length = 0;
     Reader reader{text, whole, line_ends, words};
-    const InputFault fault = read_input(reader, test_case);
+    const InputFault fault = read_whole_input(reader, test_case);
     if (fault.reason == nullptr || !whole)
         return fault;
     // The other readings below keep their words apart, so that the first
@@ -334,12 +334,13 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     // that wants those may take the input as it stands.
     const LineEnds other = other_line_ends(line_ends);
     Reader again{text, whole, other, other_words};
-    if (read_input(again, other_case).reason != nullptr)
+    if (read_whole_input(again, other_case).reason != nullptr)
         return fault;
-    (void)std::snprintf(words.reason, sizeof words.reason,
-                        "has %s line ends, not %s (for a judge that wants %s: gradegen%%s "
-                        "%%s--line-ends=%s %%s%%q %%s)",
-                        line_ends_name(other), line_ends_name(line_ends), line_ends_name(other),
+    char way[sizeof "gradegen%s %s--line-ends=crlf %s%q %s"];
+    (void)std::snprintf(way, sizeof way, "gradegen%%s %%s--line-ends=%s %%s%%q %%s",
                         line_ends_option_value(other));
+    const std::size_t length = line_ends_not_asked(
+        words.reason, sizeof words.reason, line_ends_name(other), line_ends_name(line_ends), false);
+    add_judges_ways(words.reason, sizeof words.reason, length, {{line_ends_name(other), way}});
     return {words.reason, nullptr};
 }

@@ -213,14 +213,48 @@ static bool link_to_nothing(const char *name, OpenedFile &file)
     return true;
 }
 
+// Says in `file` why `name` could not be opened, once the opening failed.
+static void explain_failed_opening(const char *name, OpenedFile &file)
+{
+    const int error = errno;
+    if (file.why_not != nullptr || link_to_nothing(name, file))
+        return;
+    // What was swapped in between the look and the opening, such as a FIFO
+    // with no reader, is called what it is.
+    struct stat status {};
+    if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
+        return;
+    errno = error;
+    noted_failure(file);
+    file.nothing_there = error == ENOENT;
+}
+
+// Keeps the opened `fd` in `file` where it is a regular file, and closes it
+// unread and unwritten where it is not.
+static void judge_opened(int fd, OpenedFile &file)
+{
+    struct stat status {};
+    clear_error();
+    if (fstat(fd, &status) != 0)
+        noted_failure(file);
+    else
+        file.why_not = not_a_regular_file(status);
+    if (file.why_not != nullptr) {
+        (void)close(fd);
+        return;
+    }
+    file.fd = fd;
+    file.identity = identity_of(status);
+    file.size = static_cast<std::uint64_t>(status.st_size);
+}
+
 // Opens `name` with `flags` only where it is a regular file. What the name
 // leads to, where something stands there, is judged before it is opened
 // (but where the caller has found a regular file there), so that a device or
 // a FIFO found there is not opened; and again after, as the name may have
 // been changed in between: what was opened then is closed unread and
-// unwritten. O_NONBLOCK
-// keeps a FIFO opened so from making the run wait for a writer or a reader,
-// and O_NOCTTY a terminal from becoming the run's own. A file is created
+// unwritten. O_NONBLOCK keeps a FIFO opened so from making the run wait for
+// a writer or a reader, and O_NOCTTY a terminal from becoming the run's own. A file is created
 // only with O_EXCL, which follows no link.
 static OpenedFile opened_regular_file(const char *name, int flags, bool create,
                                       bool found_regular = false)
@@ -253,30 +287,10 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create,
             fd = open(name, flags);
     }
     if (fd < 0) {
-        const int error = errno;
-        if (file.why_not != nullptr || link_to_nothing(name, file))
-            return file;
-        // What was swapped in between the look and the opening, such as a
-        // FIFO with no reader, is called what it is.
-        if (stat(name, &status) == 0 && (file.why_not = not_a_regular_file(status)) != nullptr)
-            return file;
-        errno = error;
-        noted_failure(file);
-        file.nothing_there = error == ENOENT;
+        explain_failed_opening(name, file);
         return file;
     }
-    clear_error();
-    if (fstat(fd, &status) != 0)
-        noted_failure(file);
-    else
-        file.why_not = not_a_regular_file(status);
-    if (file.why_not != nullptr) {
-        (void)close(fd);
-        return file;
-    }
-    file.fd = fd;
-    file.identity = identity_of(status);
-    file.size = static_cast<std::uint64_t>(status.st_size);
+    judge_opened(fd, file);
     return file;
 }
 

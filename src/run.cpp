@@ -210,7 +210,8 @@ static FailureReason write_failure()
 
 // Empties, unless it is empty, writes and closes the file opened at `fd`;
 // false, with why not in `why_not`, where that failed.
-static bool written_whole(int fd, bool empty, std::string_view text, FailureReason &why_not)
+static bool emptied_written_and_closed(int fd, bool empty, std::string_view text,
+                                       FailureReason &why_not)
 {
     clear_error();
     bool written = (empty || emptied(fd)) && wrote_whole(fd, text.data(), text.size());
@@ -247,7 +248,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
         // Written or not, it is never written again under another name.
         remember(run, {file.identity, as.name, as.is_answer});
         FailureReason why_not;
-        if (!written_whole(file.fd, file.size == 0, text, why_not))
+        if (!emptied_written_and_closed(file.fd, file.size == 0, text, why_not))
             fail(run, name, "%s", {why_not.words});
     }
     const int stop = end_of_file();

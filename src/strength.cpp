@@ -151,7 +151,7 @@ void judge_strength(Run &run, int argc, char **argv)
         const bool standard_input = !after_end && std::strcmp(argv[i], "-") == 0;
         Case test_case;
         // A refused input is reported, and not counted.
-        if (read_input(run, standard_input ? nullptr : argv[i], test_case))
+        if (read_input_file(run, standard_input ? nullptr : argv[i], test_case))
             hold_against(judgement, standard_input ? "standard input" : argv[i], test_case);
     }
     // The ten tests, as gradegen makes them, whether or not they are in the

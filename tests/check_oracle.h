@@ -141,24 +141,25 @@ inline Facts facts_at(const std::string &copy, std::size_t p, const std::string 
 // and where none does, it describes the byte. `named` is how many bytes of
 // the copy the damage takes, which the copy may be right without; 0 where
 // taking bytes away could not help.
-struct Damage {
+struct StandingDamage {
     std::string words;
     std::size_t named;
 };
 
-inline std::vector<Damage> damage_standing(const Facts &f)
+inline std::vector<StandingDamage> damage_standing(const Facts &f)
 {
-    std::vector<Damage> found;
+    std::vector<StandingDamage> found;
     const bool answer_end = f.answer_file && f.end_wanted;
     if (f.at_start && f.mark == "\xef\xbb\xbf")
         found.push_back({"a UTF-8 byte-order mark (EF BB BF)", 3});
     for (const auto &[bytes, shown] : {std::pair<std::string, std::string>{"\xff\xfe", "FF FE"},
                                        std::pair<std::string, std::string>{"\xfe\xff", "FE FF"}})
         if (f.at_start && f.mark == bytes)
-            found.push_back(
-                f.utf16_after_mark
-                    ? Damage{"a UTF-16 byte-order mark (" + shown + "): the file is UTF-16 text", 0}
-                    : Damage{"a UTF-16 byte-order mark (" + shown + ")", 2});
+            found.push_back(f.utf16_after_mark
+                                ? StandingDamage{"a UTF-16 byte-order mark (" + shown +
+                                                     "): the file is UTF-16 text",
+                                                 0}
+                                : StandingDamage{"a UTF-16 byte-order mark (" + shown + ")", 2});
     if (f.at_copy_end)
         found.push_back({"the end of the file", 0});
     if (answer_end && f.line_end > 0)
@@ -260,12 +261,13 @@ inline std::string disagreement(const std::string &expected, const std::string &
     if (at(copy, in_copy) == at(expected, in_expected) &&
         (at(copy, in_copy) == "a line end" || copy[in_copy] == expected[in_expected]))
         return "the copy does not differ at that place";
-    const std::vector<Damage> standing =
+    const std::vector<StandingDamage> standing =
         damage_standing(facts_at(copy, in_copy, expected, in_expected));
     if (standing.size() > 1)
         return "the oracle finds two kinds of damage at one place: " + standing[0].words +
                ", and " + standing[1].words;
-    const Damage found = standing.empty() ? Damage{at(copy, in_copy), 1} : standing[0];
+    const StandingDamage found =
+        standing.empty() ? StandingDamage{at(copy, in_copy), 1} : standing[0];
     if (part[3] != at(expected, in_expected) || part[4] != found.words)
         return "the place is described untruly: expected " + at(expected, in_expected) +
                ", found " + found.words;

@@ -2,6 +2,7 @@
 // right texts, made from a fixed seed, with each kind of line end asked for.
 #include "check.h"
 #include "check_oracle.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,14 @@
 #include <random>
 #include <string>
 
-namespace fs = std::filesystem;
 
 namespace {
 
 // The engine's sequence is fixed by the C++ standard; its distributions'
 // are not, so choices are made by remainders.
-class Damage {
+class CopyDamager {
   public:
-    explicit Damage(std::uint32_t seed) : random_(seed) {}
+    explicit CopyDamager(std::uint32_t seed) : random_(seed) {}
 
     // A copy of `text` with one to three edits of the kinds that editors,
     // transfers and uploads make.
@@ -115,34 +115,12 @@ class Damage {
     std::mt19937 random_;
 };
 
-class TempFolder {
-  public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "gradegen-check-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 TEST(CheckAgainstOracle, EveryVerdictOnDamagedCopiesIsTrue)
 {
     constexpr int copies_per_text = 250;
     TempFolder folder;
     const fs::path file = folder.path() / "copy";
-    Damage damage(20261215);
+    CopyDamager damage(20261215);
     int wrong = 0;
     for (const LineEnds line_ends : {LineEnds::lf, LineEnds::crlf}) {
         const std::string ends = line_ends_name(line_ends);

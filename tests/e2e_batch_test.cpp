@@ -234,10 +234,7 @@ TEST_F(Generator, WaitsForAFolderOfTheBatchThatAnotherHolds)
     close(held);
     SCOPED_TRACE(describe("the run", run));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "gradegen: another run or program holds the folder of held/x.in (" +
-                           this_process() +
-                           "); after waiting 10 seconds nothing was done: run gradegen again "
-                           "once it has let go\n");
+    EXPECT_EQ(run.err, held_folder_report_in("the folder of held/x.in", this_process()));
     EXPECT_GE(waited, std::chrono::seconds(10));
     EXPECT_FALSE(fs::exists(folder.path() / "held" / "x.out"));
     EXPECT_EQ(read_file(folder.path() / "free" / "x.out"), "35");

@@ -2,6 +2,8 @@
 // would, in a fresh folder, as a separate process, and what it should write.
 #pragma once
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,7 +34,6 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 
 using Files = std::map<std::string, std::string>;
 
@@ -108,15 +109,25 @@ inline std::string each_input_file(const std::string &reason)
     return lines;
 }
 
-// What a run says when another holds its folder past its wait: `holder` as
-// "process 4242, e2e_test", or empty where the system does not say who.
+// What a run says when another holds its folder, `in_words` ("this
+// folder"), past its wait: `holder` as "process 4242, e2e_test", or empty
+// where the system does not say who.
+inline std::string held_folder_report_in(const std::string &in_words,
+                                         const std::string &holder = "")
+{
+    return "gradegen: another run or program holds " + in_words + " (" +
+           (holder.empty() ? std::string("the system does not say which") : holder) +
+           "); after waiting 10 seconds nothing was done: run gradegen again once it has let go\n";
+}
+
+// The same for the run's folder: `folder` as -C names it, or "" for the
+// current one.
 inline std::string held_folder_report(const std::string &folder = "",
                                       const std::string &holder = "")
 {
-    return "gradegen: another run or program holds " +
-           (folder.empty() ? std::string("this folder") : "the folder that " + folder + " names") +
-           " (" + (holder.empty() ? std::string("the system does not say which") : holder) +
-           "); after waiting 10 seconds nothing was done: run gradegen again once it has let go\n";
+    return held_folder_report_in(folder.empty() ? std::string("this folder")
+                                                : "the folder that " + folder + " names",
+                                 holder);
 }
 
 // The test's own process, as a report names a holder: Linux says who holds
@@ -174,40 +185,6 @@ inline Files folder_contents(const fs::path &folder)
     }
     return files;
 }
-
-// Temporary folders are named after the test process that made them,
-// gradegen-test-PID-XXXXXX, so that the folders of a test that its timeout
-// killed are found and removed by the next test to start.
-inline const char *const temp_folder_prefix = "gradegen-test-";
-
-class TempFolder {
-  public:
-    // In TMPDIR, or in `base`, for a test whose folder another user must
-    // reach.
-    explicit TempFolder(const fs::path &base = fs::temp_directory_path())
-    {
-        std::string pattern =
-            (base / (temp_folder_prefix + std::to_string(getpid()) + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    // A folder left behind is reported, not thrown from a destructor.
-    ~TempFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path_, error);
-        if (error)
-            (void)std::fprintf(stderr, "e2e_test: cannot remove %s: %s\n", path_.c_str(),
-                               error.message().c_str());
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Removes a tree whatever the modes that a test gave its folders.
 inline void remove_tree(const fs::path &path)
