@@ -14,7 +14,6 @@
 #include <random>
 #include <string>
 
-
 namespace {
 
 // The engine's sequence is fixed by the C++ standard; its distributions'

@@ -306,6 +306,23 @@ TEST_F(Generator, WritesNoFileUnderTwoNames)
     EXPECT_EQ(read_file(folder.path() / ".6.out"), "6");
 }
 
+// An input that leads to an answer which the batch wrote before it is not
+// read as an input: its text is gradegen's own, not the setter's.
+TEST_F(Generator, ReadsNoAnswerOfTheBatchAsAnInput)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine makes no symbolic link of Linux";
+    write_file(folder.path() / "a.in", "1\n5\n7\n");
+    fs::create_symlink("a.out", folder.path() / "b.in");
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", "a.in", "b.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: b.in: is the same file as a.out\n");
+    EXPECT_EQ(read_file(folder.path() / "a.out"), "35");
+    EXPECT_FALSE(fs::exists(folder.path() / "b.out"));
+}
+
 // The way back that a reason of the line ends gives is a command that
 // works as given, from where the user stands, in a folder whose name the
 // shell would split.
@@ -460,6 +477,31 @@ TEST_F(Generator, NamesTheInputThatIsNearlyAsTyped)
     EXPECT_EQ(run_in_shell(folder.path(), "mv .1.in.txt .1.in && gradegen --answer .*.in"), 0);
     EXPECT_EQ(read_file(folder.path() / ".1.out"), "35");
     EXPECT_EQ(read_file(folder.path() / ".2.out"), "35");
+}
+
+// The same in a folder below, whose name the shell would split: the hint
+// keeps the folder, and its command works as given from where the user
+// stands.
+TEST_F(Generator, NamesTheInputNearlyAsTypedInAFolderBelow)
+{
+    fs::create_directories(folder.path() / "my tests" / "sub");
+    write_file(folder.path() / "my tests" / ".2.in", text("1\n5\n7\n"));
+    write_file(folder.path() / "my tests" / "sub" / ".3.in", text("1\n5\n7\n"));
+    const Outcome stop = run_generator(folder.path(), {"--answer", "my tests/sub/3.in"});
+    // Each platform's shell quotes the name its own way.
+    const std::string quote = on_windows ? "\"" : "'";
+    EXPECT_EQ(stop.err, expected_err_here("gradegen: my tests/sub/3.in: No such file or directory; "
+                                          "my tests/sub/.3.in is here, a name with a full stop "
+                                          "before it: gradegen --answer " +
+                                          quote + "my tests/sub/.3.in" + quote + " takes it\n"));
+    if (on_windows)
+        return;
+    const Outcome star = run_generator(folder.path(), {"--answer", "my tests/*.in"});
+    EXPECT_EQ(star.err, "gradegen: my tests/*.in: No such file or directory: the shell's * leaves "
+                        "out names that begin with a full stop, such as the tests' own: gradegen "
+                        "--answer 'my tests/'.*.in takes them\n");
+    EXPECT_EQ(run_in_shell(folder.path(), "gradegen --answer 'my tests/'.*.in"), 0);
+    EXPECT_EQ(read_file(folder.path() / "my tests" / ".2.out"), "35");
 }
 
 } // namespace

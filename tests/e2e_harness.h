@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 
-
 using Files = std::map<std::string, std::string>;
 
 inline std::string program;

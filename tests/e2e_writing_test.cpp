@@ -344,6 +344,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, DropFolder,
                              return std::string(info.param.name);
                          });
 
+// A folder that each user who may search it may also read is held by its
+// own lock, with no hold file: something else at the hold file's name is
+// left alone, and the run says nothing of it. Where some user may search
+// but not read, the run needs the file, and says that it cannot have it.
+TEST_F(Generator, NeedsAHoldFileOnlyWhereSomeUserMaySearchButNotRead)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    const struct {
+        fs::perms mode;
+        bool needs_file;
+    } modes[] = {
+        {fs::perms(0700), false}, {fs::perms(0750), false}, {fs::perms(0705), false},
+        {fs::perms(0755), false}, {fs::perms(0770), false}, {fs::perms(0707), false},
+        {fs::perms(0730), true},  {fs::perms(0703), true},  {fs::perms(0751), true},
+        {fs::perms(0715), true},  {fs::perms(0311), true},
+    };
+    fs::create_directory(folder.path() / ".gradegen-lock");
+    for (const auto &mode : modes) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(mode.mode)));
+        fs::permissions(folder.path(), mode.mode);
+        const Outcome run = run_generator(folder.path());
+        fs::permissions(folder.path(), fs::perms::owner_all);
+        EXPECT_EQ(run.status, 0) << describe("the run", run);
+        EXPECT_EQ(run.err.find("cannot hold this folder") != std::string::npos, mode.needs_file)
+            << describe("the run", run);
+        EXPECT_TRUE(fs::is_directory(folder.path() / ".gradegen-lock"));
+    }
+}
+
 // The hold file of a drop folder, locked as a run locks it: a run waits,
 // then names the holder, and touches no file.
 TEST_F(Generator, NamesTheHolderOfADropFolder)

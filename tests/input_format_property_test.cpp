@@ -92,7 +92,7 @@ Verdict program_verdict(const std::string &text, LineEnds line_ends)
     return {reference_answer(test_case), ""};
 }
 
-TEST(InputFormatAgainstOracle, AnswersValidInputsAndRefusesOthersWithAPlace)
+TEST(InputFormatAgainstOracle, AnswersValidInputsAndRefusesOthersWithTrueClaims)
 {
     // The seed is fixed, so that a failure comes back on every run.
     // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
@@ -120,21 +120,33 @@ TEST(InputFormatAgainstOracle, AnswersValidInputsAndRefusesOthersWithAPlace)
             ++refused;
             ASSERT_TRUE(std::regex_match(verdict.reason, place))
                 << "copy " << testing::PrintToString(copy) << ": " << verdict.reason;
+            ASSERT_EQ(input_oracle::broken_claim(copy, verdict.reason, line_end), "")
+                << "copy " << testing::PrintToString(copy) << ": " << verdict.reason;
         }
     } while (std::chrono::steady_clock::now() - start < budget);
     EXPECT_GT(refused, 0) << "of " << rounds << " damaged copies";
 }
 
-// A text cut at the read limit is never answered: no input that is right
-// is as long.
-TEST(InputFormat, RefusesATextAsLongAsTheReadLimit)
+// The read limit lets the longest right input through whole, and a file
+// cut at the limit is refused: a right input there goes on past it.
+TEST(InputFormat, ReadsTheLongestInputWholeAndRefusesOneCutAtTheLimit)
 {
-    const std::string longest = "14\r\n" + std::string(14 * 12 - 1, '1') + "\r\n";
-    std::string text(input_read_limit, '1');
+    // Values of eleven characters whose products and running sum fit.
+    std::string a_row;
+    std::string b_row;
+    for (int j = 0; j < 14; ++j) {
+        a_row += std::string(j > 0 ? " " : "") + (j % 2 == 0 ? "2147483647" : "-2147483648");
+        b_row += std::string(j > 0 ? " " : "") + "1";
+    }
+    const std::string longest = "14\r\n" + a_row + "\r\n" + b_row + "\r\n";
     Case test_case;
     FaultWords words;
-    EXPECT_NE(read_input_text(text, false, LineEnds::crlf, test_case, words).reason, nullptr);
-    EXPECT_LT(2 * longest.size(), input_read_limit);
+    EXPECT_EQ(read_input_text(longest, true, LineEnds::crlf, test_case, words).reason, nullptr);
+    EXPECT_EQ(test_case.A[2], -2147483648LL);
+    ASSERT_LT(longest.size(), input_read_limit);
+    std::string cut = longest;
+    cut.resize(input_read_limit, ' ');
+    EXPECT_NE(read_input_text(cut, false, LineEnds::crlf, test_case, words).reason, nullptr);
 }
 
 } // namespace

@@ -31,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             ? std::nullopt
             : input_oracle::answer(text, std::string(line_end_bytes(line_ends)));
     static const std::regex place(input_oracle::reason_form);
-    const bool true_verdict = fault.reason == nullptr
-                                  ? expected && *expected == reference_answer(test_case)
-                                  : !expected && std::regex_match(fault.reason, place);
+    const std::string line_end(line_end_bytes(line_ends));
+    const bool true_verdict =
+        fault.reason == nullptr
+            ? expected && *expected == reference_answer(test_case)
+            : !expected && std::regex_match(fault.reason, place) &&
+                  (size - 1 >= input_read_limit ||
+                   input_oracle::broken_claim(text, fault.reason, line_end).empty());
     if (!true_verdict) {
         (void)std::fprintf(stderr, "untrue verdict: %s\n",
                            fault.reason != nullptr ? fault.reason : "an answer");

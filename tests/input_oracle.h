@@ -61,4 +61,54 @@ inline std::optional<std::int64_t> answer(const std::string &text, const std::st
 inline const char *const reason_form =
     "^line [1-9][0-9]*, column [1-9][0-9]*: .+|^has (LF|CR LF) line ends, not (LF|CR LF) \\(.+\\)$";
 
+// Where a refusal's claims about the copy do not hold, what fails; empty
+// where they hold. A place "line L, column C" must lie in the copy, its
+// lines counted by their LF and its columns in bytes; "without it the input
+// is right" must hold of the copy with a few bytes at that place taken
+// away; "end it with Enter" of the copy with a line end added; and "has X
+// line ends, not Y" of the copy with its line ends made the ones asked for.
+inline std::string broken_claim(const std::string &copy, const std::string &reason,
+                                const std::string &line_end)
+{
+    const auto right = [&](const std::string &text) { return answer(text, line_end).has_value(); };
+    if (reason.rfind("has ", 0) == 0) {
+        std::string made;
+        for (std::size_t p = 0; p < copy.size(); ++p) {
+            if (copy.compare(p, 2, "\r\n") == 0 || copy[p] == '\n') {
+                made += line_end;
+                p += copy[p] == '\r' ? 1 : 0;
+            } else {
+                made += copy[p];
+            }
+        }
+        return right(made) ? "" : "the copy with its line ends made the ones asked for is wrong";
+    }
+    std::smatch place;
+    if (!std::regex_search(reason, place, std::regex("^line ([0-9]+), column ([0-9]+): ")))
+        return "no place";
+    std::size_t at = 0;
+    for (long line = std::stol(place[1].str()); line > 1; --line) {
+        at = copy.find('\n', at);
+        if (at == std::string::npos)
+            return "no such line";
+        ++at;
+    }
+    at += std::stoul(place[2].str()) - 1;
+    if (at > copy.size())
+        return "no such column";
+    const auto ends_with = [&](const std::string &tail) {
+        return reason.size() >= tail.size() &&
+               reason.compare(reason.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (reason.find("end it with Enter") != std::string::npos && !right(copy + line_end))
+        return "the copy with a line end added is wrong";
+    if (ends_with("without it the input is right")) {
+        for (std::size_t length = 1; length <= 4 && at + length <= copy.size(); ++length)
+            if (right(std::string(copy).erase(at, length)))
+                return "";
+        return "the copy is wrong without the bytes at that place";
+    }
+    return "";
+}
+
 } // namespace input_oracle

@@ -220,9 +220,26 @@ TEST(WrongSolutions, AreTheCatalogueInItsOrder)
     ASSERT_EQ(wrong_solution_count, expected_answers().size());
     for (std::size_t i = 0; i < wrong_solution_count; ++i)
         EXPECT_EQ(expected_answers().count(wrong_solutions[i].name), 1U) << wrong_solutions[i].name;
-    EXPECT_STREQ(wrong_solutions[0].name, "multiplies the sums");
-    EXPECT_STREQ(wrong_solutions[wrong_solution_count - 1].name,
-                 "keeps subtracting 1000 while above 9999");
+    // --strength lists them in this order, as README shows it.
+    const std::vector<std::string> in_order = {
+        "multiplies the sums",
+        "takes every B as 100",
+        "reads two values a row",
+        "leaves out the last pair",
+        "leaves out the first pair",
+        "adds in 16 bits",
+        "drops the signs",
+        "reduces the running total",
+        "never subtracts 1000",
+        "subtracts at 9999 already",
+        "subtracts only above 10000",
+        "always subtracts 1000",
+        "keeps subtracting 1000 while above 9999",
+    };
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < wrong_solution_count; ++i)
+        names.emplace_back(wrong_solutions[i].name);
+    EXPECT_EQ(names, in_order);
 }
 
 TEST(WrongSolutionsAgainstOracle, AnswerAsTheirNamesSay)
