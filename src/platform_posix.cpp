@@ -104,9 +104,8 @@ static Encoding encoding_of_locale()
     return std::strcmp(folded, "utf8") == 0 ? Encoding::utf8 : Encoding::other;
 }
 
-// Told once, when a message first needs it. A static of the function with
-// an initializer would bring in the C++ library's guard of it, and with it
-// the library itself, whose loading costs more than a whole run.
+// Told once, when a message first needs it; a static with an initializer
+// would need the C++ library's guard.
 Encoding message_encoding()
 {
     static bool known = false;

@@ -38,16 +38,21 @@ void end_run(Run &run)
 {
     let_go(run.held);
     honour_any_stop();
-    // free() is not called where nothing was allocated: the first call of
-    // a function of the C library costs its look-up.
-    for (char *&storage : run.folder_storage) {
+}
+
+// free() is called only for what was allocated: a run that allocated
+// nothing skips the look-up of its first call.
+Run::~Run()
+{
+    for (char *storage : folder_storage)
         if (storage != nullptr)
             std::free(storage);
-        storage = nullptr;
-    }
-    if (run.known.slots != run.known.first)
-        std::free(run.known.slots);
-    run.known.slots = run.known.first;
+}
+
+KnownFiles::~KnownFiles()
+{
+    if (slots != first)
+        std::free(slots);
 }
 
 const char *line_ends_option(const Run &run)

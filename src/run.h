@@ -25,8 +25,7 @@ struct KnownFile {
 
 // The files that a run knows: an open-addressing table, grown as it fills,
 // for batches of any size. Its first slots are its own, so that the ten
-// files and a small batch need no allocation, whose first costs more than
-// a whole run.
+// files and a small batch need no allocation.
 struct KnownFiles {
     static constexpr std::size_t first_capacity = 32;
     KnownFile first[first_capacity];
@@ -37,6 +36,7 @@ struct KnownFiles {
     KnownFiles() = default;
     KnownFiles(const KnownFiles &) = delete;
     KnownFiles &operator=(const KnownFiles &) = delete;
+    ~KnownFiles();
 };
 
 // The room for a name that the run makes: an input's name with .in made
@@ -71,13 +71,17 @@ struct Run {
     // errno of the first listing that standard output did not take, or 0.
     int listing_error = 0;
     bool listing_failed = false;
-    // What the run allocated for its folder's words, freed at its end.
+    // What the run allocated for its folder's words.
     char *folder_storage[3] = {};
+
+    Run() = default;
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+    ~Run();
 };
 
-// Lets go of the folder held and frees what the run allocated, at its end.
-// A destructor would bring in the C++ library's unwinding, and with it the
-// library itself.
+// Lets go of the folder held at the run's end, and ends the run there for
+// a stop that it held off.
 void end_run(Run &run);
 
 // The option of the run's line ends where they are not the platform's, as a

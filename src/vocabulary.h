@@ -67,9 +67,8 @@ constexpr LineEnds other_line_ends(LineEnds line_ends)
     return line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
 }
 
-// Whether `text` begins with `start`. substr() would bring in the C++
-// library's exceptions, and with it the library itself, whose loading costs
-// more than a whole run.
+// Whether `text` begins with `start`: substr() would throw, and the
+// program keeps to the C library.
 inline bool begins_with(std::string_view text, std::string_view start)
 {
     return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
