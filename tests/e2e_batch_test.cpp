@@ -131,6 +131,12 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
     const auto start = std::chrono::steady_clock::now();
     int rounds = 0;
     int stopped = 0;
+    // A stop that came while a file was written is said, in the C
+    // library's words for the signal.
+    int said = 0;
+    const std::string words = signal == SIGTERM  ? "Terminated"
+                              : signal == SIGINT ? "Interrupt"
+                                                 : "Hangup";
     do {
         ++rounds;
         const bool fresh = rounds % 2 == 0;
@@ -151,6 +157,10 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
             EXPECT_NE(run.err.find("<killed by signal " + std::to_string(signal) + ">"),
                       std::string::npos);
         }
+        if (run.err.find("gradegen: stopped (") != std::string::npos) {
+            ++said;
+            EXPECT_NE(run.err.find("gradegen: stopped (" + words + ") once t"), std::string::npos);
+        }
         for (int k = 1; k <= count; ++k) {
             const fs::path name = folder.path() / ("t" + std::to_string(k) + ".out");
             if (fresh && !fs::exists(name))
@@ -161,6 +171,7 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
         }
     } while (std::chrono::steady_clock::now() - start < budget);
     EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
+    EXPECT_GT(said, 0) << "of " << stopped << " stopped rounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -510,6 +510,31 @@ TEST_F(Generator, CheckOfMixedInputsGivesTheWayThatMendsThem)
     EXPECT_EQ(run_generator(folder.path(), {"--check", "--line-ends=crlf"}).status, 0);
 }
 
+// Where as many inputs end their lines one way as the other, the folder is
+// written anew with the kind that the check asked for.
+TEST_F(Generator, CheckOfInputsMixedHalfAndHalfWritesTheKindAsked)
+{
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const std::string other = on_windows ? "LF" : "CR LF";
+    const std::string asked = on_windows ? "CR LF" : "LF";
+    for (const char *name : {".7.in", ".8.in"}) {
+        const std::string input = read_file(folder.path() / name);
+        write_file(folder.path() / name, on_windows
+                                             ? std::regex_replace(input, std::regex("\r\n"), "\n")
+                                             : std::regex_replace(input, std::regex("\n"), "\r\n"));
+    }
+    write_file(folder.path() / ".6.in", "x");
+    const Outcome run = run_generator(folder.path(), {"--check"});
+    SCOPED_TRACE(describe("the check", run));
+    const std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "gradegen: 2 of the input files, .7.in among them, have " + other +
+                  " line ends, and 2 have " + asked +
+                  ": no check takes both; gradegen --line-ends=" + (on_windows ? "crlf" : "lf") +
+                  " writes the folder anew with " + asked);
+}
+
 // A copy that made two of the ten files one, as a link between them does,
 // is named so, as writing names it.
 TEST_F(Generator, CheckNamesTwoFilesThatAreOne)

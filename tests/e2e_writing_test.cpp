@@ -361,16 +361,25 @@ TEST_F(Generator, NeedsAHoldFileOnlyWhereSomeUserMaySearchButNotRead)
         {fs::perms(0730), true},  {fs::perms(0703), true},  {fs::perms(0751), true},
         {fs::perms(0715), true},  {fs::perms(0311), true},
     };
-    fs::create_directory(folder.path() / ".gradegen-lock");
-    for (const auto &mode : modes) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(mode.mode)));
-        fs::permissions(folder.path(), mode.mode);
-        const Outcome run = run_generator(folder.path());
-        fs::permissions(folder.path(), fs::perms::owner_all);
-        EXPECT_EQ(run.status, 0) << describe("the run", run);
-        EXPECT_EQ(run.err.find("cannot hold this folder") != std::string::npos, mode.needs_file)
-            << describe("the run", run);
-        EXPECT_TRUE(fs::is_directory(folder.path() / ".gradegen-lock"));
+    const fs::path hold_file = folder.path() / ".gradegen-lock";
+    for (const bool fifo : {false, true}) {
+        fs::remove(hold_file);
+        if (fifo)
+            ASSERT_EQ(mkfifo(hold_file.c_str(), 0600), 0) << std::strerror(errno);
+        else
+            fs::create_directory(hold_file);
+        for (const auto &mode : modes) {
+            SCOPED_TRACE(std::string(fifo ? "a FIFO" : "a folder") + " at the name, mode " +
+                         std::to_string(static_cast<int>(mode.mode)));
+            fs::permissions(folder.path(), mode.mode);
+            const Outcome run = run_generator(folder.path());
+            fs::permissions(folder.path(), fs::perms::owner_all);
+            EXPECT_EQ(run.status, 0) << describe("the run", run);
+            EXPECT_EQ(run.err.find("cannot hold this folder") != std::string::npos, mode.needs_file)
+                << describe("the run", run);
+            EXPECT_EQ(fs::status(hold_file).type(),
+                      fifo ? fs::file_type::fifo : fs::file_type::directory);
+        }
     }
 }
 
