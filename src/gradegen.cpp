@@ -134,6 +134,8 @@ int main(int argc, char **argv)
 {
     utf8_command_line(argc, argv);
     Run run;
+    // In every mode, so that a limit on standard output is a write error.
+    run.file_size_limit = file_size_limit();
     const Request request = requested(argc, argv);
     switch (request.action) {
     case Request::Action::refused:
@@ -153,10 +155,8 @@ int main(int argc, char **argv)
         return 2;
     run.settings = request.settings;
     note_folder(run, argc, argv);
-    if (run.settings.mode == Mode::write && !run.settings.strength) {
-        run.file_size_limit = file_size_limit();
+    if (run.settings.mode == Mode::write && !run.settings.strength)
         catch_stops();
-    }
     if (run.settings.strength)
         judge_strength(run, argc, argv);
     else if (run.settings.answer)

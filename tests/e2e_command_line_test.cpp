@@ -310,3 +310,36 @@ TEST_F(Generator, RefusesAnInputFileGivenWithoutAnswer)
 }
 
 } // namespace
+
+// A file size limit on standard output is a write error in every mode that
+// lists: the run says so and exits 1, whatever it had cut, and no signal
+// ends it.
+TEST_F(Generator, SaysThatAFileSizeLimitCutItsOutput)
+{
+    if (on_windows)
+        GTEST_SKIP() << "a file size limit would end Wine itself, and Windows has none";
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const struct {
+        std::vector<std::string> arguments;
+        rlim_t limit;
+    } runs[] = {
+        {{"--check"}, 0},    {{"--check"}, 20},
+        {{"--strength"}, 0}, {{"--strength"}, 512},
+        {{"--help"}, 0},     {{"--help"}, 512},
+        {{"--version"}, 0},  {{"--answer", ".6.in", "--check"}, 0},
+    };
+    TempFolder output_folder;
+    const fs::path output = output_folder.path() / "out.txt";
+    for (const auto &limited : runs) {
+        SCOPED_TRACE(limited.arguments[0] + " with a limit of " + std::to_string(limited.limit));
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        RunOptions options{Console::ordinary, Rights::users, limited.limit};
+        options.shared_out = fd;
+        const Outcome run = run_generator(folder.path(), limited.arguments, options);
+        close(fd);
+        EXPECT_EQ(run.status, 1) << describe("the run", run);
+        EXPECT_EQ(run.err, "gradegen: standard output: File too large\n");
+        EXPECT_EQ(fs::file_size(output), limited.limit);
+    }
+}

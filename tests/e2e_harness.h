@@ -296,6 +296,9 @@ struct RunOptions {
     // Whether the run has a network namespace of its own, as a container
     // has, which only root may give; it ends with the run.
     bool own_network = false;
+    // What the parent did with SIGALRM before it started the run: left it,
+    // blocked it, or ignored it.
+    enum class Alarm { left, blocked, ignored } alarm = Alarm::left;
 };
 
 // The longest that one run may take, under an emulator too. Past it the run
@@ -373,6 +376,14 @@ inline StartedRun start_generator(const fs::path &folder,
         if (options.non_blocking_pipe && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0)
             _exit(126);
         if (options.own_network && unshare(CLONE_NEWNET) != 0)
+            _exit(126);
+        sigset_t alarm_only;
+        sigemptyset(&alarm_only);
+        sigaddset(&alarm_only, SIGALRM);
+        if (options.alarm == RunOptions::Alarm::blocked &&
+            sigprocmask(SIG_BLOCK, &alarm_only, nullptr) != 0)
+            _exit(126);
+        if (options.alarm == RunOptions::Alarm::ignored && signal(SIGALRM, SIG_IGN) == SIG_ERR)
             _exit(126);
         if (options.user != 0 &&
             (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0))

@@ -3,6 +3,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -235,6 +236,52 @@ TEST_F(Generator, RunsInOneFolderTakeTurns)
 // A run that finds its folder held waits, and past the time that the texts
 // state gives up without touching a file; checks share the folder with one
 // another. The test holds the folder as a run does, with flock.
+// The wait ends at its deadline whatever the parent did with the alarm
+// that ends it, and the holder is named however many other locks the
+// system lists before it.
+TEST_F(Generator, EndsItsWaitAndNamesTheHolderWhateverElseIsSo)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds a folder by a named mutex, not by flock";
+    // Locks of the test's own, enough to make the system's list of locks
+    // longer than 64 KiB.
+    TempFolder others;
+    rlimit descriptors{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    descriptors.rlim_cur = std::min<rlim_t>(descriptors.rlim_max, 4000);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    std::vector<int> locked;
+    for (int k = 0; k < 3500 && static_cast<rlim_t>(k) + 64 < descriptors.rlim_cur; ++k) {
+        const int fd =
+            open((others.path() / std::to_string(k)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0) << std::strerror(errno);
+        locked.push_back(fd);
+    }
+    const int held = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_EQ(flock(held, LOCK_EX), 0) << std::strerror(errno);
+    const std::size_t list_length = read_file("/proc/locks").size();
+    RunOptions blocked;
+    blocked.alarm = RunOptions::Alarm::blocked;
+    RunOptions ignored;
+    ignored.alarm = RunOptions::Alarm::ignored;
+    StartedRun with_blocked = start_generator(folder.path(), {}, blocked);
+    StartedRun with_ignored = start_generator(folder.path(), {"--check"}, ignored);
+    const Outcome blocked_run = finished(with_blocked);
+    const Outcome ignored_run = finished(with_ignored);
+    close(held);
+    for (const int fd : locked)
+        close(fd);
+    EXPECT_EQ(blocked_run.status, 1) << describe("the run with SIGALRM blocked", blocked_run);
+    EXPECT_EQ(ignored_run.status, 1) << describe("the check with SIGALRM ignored", ignored_run);
+    EXPECT_EQ(blocked_run.err, held_folder_report("", this_process()));
+    EXPECT_EQ(ignored_run.err, held_folder_report("", this_process()));
+    if (list_length <= 65536)
+        skip_or_fail("the system lists only " + std::to_string(list_length) +
+                     " bytes of locks: too few descriptors for 64 KiB of them");
+}
+
 TEST_F(Generator, WaitsForAFolderThatAnotherRunHolds)
 {
     if (on_windows)
@@ -447,6 +494,38 @@ TEST_F(Generator, StoppedInADropFolderLeavesNoHoldFile)
             << describe("the check", stopped);
         EXPECT_EQ(folder_contents(folder.path()), written);
     }
+}
+
+// A stop at any moment of a run in a drop folder, from its start on,
+// leaves no hold file: rounds for a time budget, each stopped after a
+// delay that grows with the round, writers and checks by turns.
+TEST_F(Generator, StoppedAtAnyMomentLeavesNoHoldFile)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    ASSERT_EQ(run_generator(folder.path()).status, 0);
+    const fs::path hold_file = folder.path() / ".gradegen-lock";
+    fs::permissions(folder.path(), fs::perms(0333));
+    const auto budget = std::chrono::seconds(3);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int stopped = 0;
+    int left = 0;
+    do {
+        ++rounds;
+        StartedRun run =
+            start_generator(folder.path(), rounds % 2 == 0 ? std::vector<std::string>{"--check"}
+                                                           : std::vector<std::string>{});
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * (rounds % 40)));
+        kill(run.child, SIGTERM);
+        const Outcome outcome = finished(run);
+        stopped += outcome.status == -1 ? 1 : 0;
+        left += fs::exists(hold_file) ? 1 : 0;
+        fs::remove(hold_file);
+    } while (std::chrono::steady_clock::now() - start < budget);
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(left, 0) << "of " << rounds << " rounds, " << stopped << " stopped";
+    EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
 }
 
 // An access control list that lets a user write and search a folder but
