@@ -305,9 +305,22 @@ bool next_input(Batch &batch)
 
 // Knows every input of the batch before any answer is written, and marks
 // in `found_regular`, where it is not null, the words that name a regular
-// file.
-void know_inputs(Run &run, int argc, char **argv, bool *found_regular)
+// file. The table has room for every input and its answer first: where it
+// cannot, no answer is written, as one might be written into an input that
+// the table left out.
+bool knew_inputs(Run &run, int argc, char **argv, bool *found_regular)
 {
+    std::size_t files = 0;
+    for (Batch batch{argc, argv}; next_input(batch);)
+        ++files;
+    clear_error();
+    if (!made_room(run, 2 * files)) {
+        errno = ENOMEM;
+        fail(run, nullptr,
+             "cannot keep the names of the batch's %s files in memory (%s): no answer was written",
+             {decimal(static_cast<std::int64_t>(files)).digits, failure_reason().words});
+        return false;
+    }
     for (Batch batch{argc, argv}; next_input(batch);) {
         FileIdentity identity;
         bool regular = false;
@@ -317,6 +330,7 @@ void know_inputs(Run &run, int argc, char **argv, bool *found_regular)
         if (found_regular != nullptr)
             found_regular[batch.word] = regular;
     }
+    return true;
 }
 
 } // namespace
@@ -347,7 +361,10 @@ void answer_inputs(Run &run, int argc, char **argv)
     // What the batch found at each word, so that an input is not looked at
     // twice; without the memory for it, each is looked at again.
     auto *const found_regular = static_cast<bool *>(std::calloc(argc, sizeof(bool)));
-    know_inputs(run, argc, argv, found_regular);
+    if (!knew_inputs(run, argc, argv, found_regular)) {
+        std::free(found_regular);
+        return;
+    }
     // The folder of the inputs held now, by one of them, and whether it is
     // held by another.
     const char *held_for = nullptr;

@@ -164,6 +164,11 @@ static bool has_room_for(KnownFiles &known, std::size_t entries)
     return true;
 }
 
+bool made_room(Run &run, std::size_t files)
+{
+    return has_room_for(run.known, run.known.count + files);
+}
+
 void remember(Run &run, const KnownFile &file)
 {
     if (has_room_for(run.known, run.known.count + 1))

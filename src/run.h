@@ -110,6 +110,10 @@ void check_standard_output(Run &run);
 // says so and goes on.
 bool took_folder(Run &run, const char *path, const char *in_words);
 
+// Makes room in the table for `files` more; false where the memory for it
+// cannot be had.
+bool made_room(Run &run, std::size_t files);
+
 // Remembers a file; where no room can be had, it is not remembered.
 void remember(Run &run, const KnownFile &file);
 

@@ -46,18 +46,6 @@ void hold_against(Judgement &judgement, const char *test, const Case &test_case)
     }
 }
 
-// A number in decimal, as a message's word.
-struct Decimal {
-    char digits[sizeof "-9223372036854775808"] = {};
-};
-
-Decimal decimal(std::int64_t value)
-{
-    Decimal text;
-    (void)std::to_chars(text.digits, text.digits + sizeof text.digits - 1, value);
-    return text;
-}
-
 bool same_case(const Case &a, const Case &b)
 {
     if (a.n != b.n)

@@ -3,7 +3,9 @@
 // size of the data. It depends on no other unit of the program.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // What the run does with the text of each test file: write it into the
@@ -65,6 +67,18 @@ constexpr const char *line_ends_option_value(LineEnds line_ends)
 constexpr LineEnds other_line_ends(LineEnds line_ends)
 {
     return line_ends == LineEnds::lf ? LineEnds::crlf : LineEnds::lf;
+}
+
+// A number in decimal, as a message's word.
+struct Decimal {
+    char digits[sizeof "-9223372036854775808"] = {};
+};
+
+inline Decimal decimal(std::int64_t value)
+{
+    Decimal text;
+    (void)std::to_chars(text.digits, text.digits + sizeof text.digits - 1, value);
+    return text;
 }
 
 // Whether `text` begins with `start`: substr() would throw, and the

@@ -181,6 +181,60 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch, testing::Values(SIGTERM, SIGINT,
                                                                        : "HangUp");
                          });
 
+// Where the memory to know every file of a batch cannot be had, no answer
+// is written, not even one through a link into an input, and the run says
+// so; with the memory, the batch is answered whole. Tried at limits of the
+// address space from where the program cannot start to where it has room.
+TEST_F(Generator, AnswersABatchWholeOrNotAtAllUnderAMemoryLimit)
+{
+    if (on_windows || !emulator.empty() || sanitized)
+        GTEST_SKIP() << "an emulator or a sanitizer needs more address space than the limits";
+    constexpr int count = 60000;
+    std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    for (int k = 0; k < count; ++k) {
+        const std::string name = "f" + std::to_string(k) + ".in";
+        write_file(folder.path() / name, right_input);
+        arguments.push_back(name);
+    }
+    write_file(folder.path() / "t1.in", "1\n6\n1\n");
+    fs::create_symlink("f" + std::to_string(count - 1) + ".in", folder.path() / "t1.out");
+    arguments.emplace_back("t1.in");
+    const std::string refusal =
+        "gradegen: cannot keep the names of the batch's " + std::to_string(count + 1) +
+        " files in memory (Cannot allocate memory): no answer was written\n";
+    int refused = 0;
+    int answered = 0;
+    for (const rlim_t kib : {4000, 8000, 32000}) {
+        RunOptions options;
+        options.address_space_limit = kib * 1024;
+        const Outcome run = run_generator(folder.path(), arguments, options);
+        SCOPED_TRACE(describe("the run under " + std::to_string(kib) + " KiB", run));
+        int answers = 0;
+        for (const auto &entry : fs::directory_iterator(folder.path()))
+            answers +=
+                entry.path().extension() == ".out" && !fs::is_symlink(entry.symlink_status());
+        EXPECT_EQ(read_file(folder.path() / ("f" + std::to_string(count - 1) + ".in")),
+                  right_input);
+        if (run.err == refusal) {
+            ++refused;
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(answers, 0);
+        } else if (run.status == 1 && run.err == "gradegen: t1.out: is the same file as f" +
+                                                     std::to_string(count - 1) + ".in\n") {
+            ++answered;
+            EXPECT_EQ(answers, count);
+        } else {
+            // Too little to start: nothing at all is done.
+            EXPECT_NE(run.status, 0);
+            EXPECT_EQ(answers, 0);
+        }
+        for (int k = 0; k < count; ++k)
+            fs::remove(folder.path() / ("f" + std::to_string(k) + ".out"));
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(answered, 0);
+}
+
 // A folder costs its descriptors only while the run works in it, so that a
 // batch over more folders than the run may have descriptors is answered.
 TEST_F(Generator, AnswersABatchOverMoreFoldersThanDescriptors)

@@ -37,6 +37,9 @@
 using Files = std::map<std::string, std::string>;
 
 inline std::string program;
+// Whether the program is built with sanitizers, which need more address
+// space than any limit that a test sets.
+inline bool sanitized = false;
 inline std::string emulator;
 inline std::string quota_fs;
 inline std::string file_holder;
@@ -225,7 +228,11 @@ inline void remove_folders_of_ended_tests()
 // leaves unset: Wine hands gradegen.exe the command line's bytes decoded by
 // the locale's character set. A command that starts with /usr/bin/env may
 // set another.
-[[noreturn]] inline void exec_command(std::vector<std::string> command)
+// Runs the command in place of the process, with at most `address_space`
+// bytes of address space, set last: a test's code that allocates under it
+// would throw.
+[[noreturn]] inline void exec_command(std::vector<std::string> command,
+                                      rlim_t address_space = RLIM_INFINITY)
 {
     // Nothing of the test's own reaches the program, which may be run with
     // few descriptors to spare.
@@ -238,6 +245,9 @@ inline void remove_folders_of_ended_tests()
     for (auto &word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    const rlimit limit = {address_space, address_space};
+    if (address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(126);
     execv(argv[0], argv.data());
     std::perror(argv[0]);
     _exit(127);
@@ -296,6 +306,8 @@ struct RunOptions {
     // Whether the run has a network namespace of its own, as a container
     // has, which only root may give; it ends with the run.
     bool own_network = false;
+    // The most bytes of address space that the run may have.
+    rlim_t address_space_limit = RLIM_INFINITY;
     // What the parent did with SIGALRM before it started the run: left it,
     // blocked it, or ignored it.
     enum class Alarm { left, blocked, ignored } alarm = Alarm::left;
@@ -392,7 +404,7 @@ inline StartedRun start_generator(const fs::path &folder,
             close(0);
         if (console == Console::closed_output || console == Console::closed_both)
             close(1);
-        exec_command(command);
+        exec_command(command, options.address_space_limit);
     }
     if (options.non_blocking_pipe) {
         close(in_pipe[0]);

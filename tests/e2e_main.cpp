@@ -2,6 +2,7 @@
 //   --program=PATH    the generator to run (required)
 //   --emulator=PATH   the command that runs it where it is not native
 //   --platform=windows  expect the Windows C runtime's line ends and reasons
+//   --sanitized       the program is built with sanitizers
 //   --quota-fs=PATH   the FUSE file system that fails files at close; without
 //                     it those tests are skipped (with CI=true, they fail)
 //   --file-holder=PATH  with --platform=windows: the Windows program that
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
         };
         if (option == "--platform=windows")
             on_windows = true;
+        else if (option == "--sanitized")
+            sanitized = true;
         else if (!take("--program=", program) && !take("--emulator=", emulator) &&
                  !take("--quota-fs=", quota_fs) && !take("--file-holder=", file_holder)) {
             (void)std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
