@@ -37,7 +37,7 @@ struct AnswerText {
 // command, from the file that standard input reads, where the system names
 // it; from a pipe, the command that the same input must be given to.
 // (--check --answer reads no standard input.)
-void report_standard_input_fault(Run &run, const InputFault &fault)
+[[gnu::noinline]] void report_standard_input_fault(Run &run, const InputFault &fault)
 {
     FileName input;
     if (standard_input_file(input.bytes, sizeof input.bytes))
@@ -123,26 +123,36 @@ std::size_t folder_length(const char *name)
 // is, and the command that uses it: Explorer hides the .txt that Notepad
 // adds; a shell's * leaves out names that begin with a full stop, which
 // Explorer shows too, so that a setter types them without it.
-void report_missing_input(Run &run, const char *name, const char *why_not)
+// An input named by the pattern *.in that the shell did not expand, as it
+// finds no name without a full stop, beside the pattern that finds the
+// tests' own: the folder, of `length` bytes, quoted, and the pattern left
+// for the shell to expand.
+[[gnu::noinline]] void report_missing_pattern(Run &run, const char *name, const char *why_not,
+                                              int length)
+{
+    FileName folder_part;
+    FileName pattern;
+    (void)std::snprintf(folder_part.bytes, sizeof folder_part.bytes, "%.*s", length, name);
+    const std::size_t quoted =
+        length == 0 ? 0 : shell_quoted(folder_part.bytes, pattern.bytes, sizeof pattern.bytes);
+    (void)std::snprintf(pattern.bytes + quoted, sizeof pattern.bytes - quoted, ".*.in");
+    fail(run, name,
+         "%s: the shell's * leaves out names that begin with a full stop, such as the tests' "
+         "own: gradegen%s%s --answer %s takes them",
+         {why_not, run.folder_options, line_ends_option(run), pattern.bytes});
+}
+
+[[gnu::noinline]] void report_missing_input(Run &run, const char *name, const char *why_not)
 {
     const std::size_t folder = folder_length(name);
     const std::size_t start = folder == 0 ? 0 : folder + (name[folder] == '/' ? 1 : 0);
     const char *const base = name + start;
-    FileName near;
     const int length = static_cast<int>(start);
     if (shell_globs_names && std::strcmp(base, "*.in") == 0) {
-        // The folder quoted, and the pattern left for the shell to expand.
-        FileName folder_part;
-        (void)std::snprintf(folder_part.bytes, sizeof folder_part.bytes, "%.*s", length, name);
-        const std::size_t quoted =
-            length == 0 ? 0 : shell_quoted(folder_part.bytes, near.bytes, sizeof near.bytes);
-        (void)std::snprintf(near.bytes + quoted, sizeof near.bytes - quoted, ".*.in");
-        fail(run, name,
-             "%s: the shell's * leaves out names that begin with a full stop, such as the tests' "
-             "own: gradegen%s%s --answer %s takes them",
-             {why_not, run.folder_options, line_ends_option(run), near.bytes});
+        report_missing_pattern(run, name, why_not, length);
         return;
     }
+    FileName near;
     (void)std::snprintf(near.bytes, sizeof near.bytes, "%s.txt", name);
     if (regular_file_at(near.bytes)) {
         char reason[256];
@@ -190,9 +200,11 @@ bool reported_misnamed(Run &run, const char *name)
 }
 
 // Reads the input `name`, opened where a regular file was found at it
-// where `found_regular`, into `answer`; false where it was reported.
-bool answered_input(Run &run, const char *name, bool found_regular, FileIdentity &identity,
-                    AnswerText &answer)
+// where `found_regular`, into `answer`; false where it was reported. Kept
+// out of line, as the steps of answer_file() are, so that their rooms do
+// not add up on the stack.
+[[gnu::noinline]] bool answered_input(Run &run, const char *name, bool found_regular,
+                                      FileIdentity &identity, AnswerText &answer)
 {
     const OpenedFile input = opened_for_reading(name, found_regular);
     if (input.fd < 0 && input.nothing_there) {
@@ -216,7 +228,8 @@ bool answered_input(Run &run, const char *name, bool found_regular, FileIdentity
 
 // Checks the answer file `out` of the input `name` against its answer
 // `text`, with the command that writes it anew where it is wrong.
-void check_answer_file(Run &run, const char *out, std::string_view text, const char *name)
+[[gnu::noinline]] void check_answer_file(Run &run, const char *out, std::string_view text,
+                                         const char *name)
 {
     VerdictWords words;
     const Verdict verdict = file_difference(out, text, run.settings.line_ends, words);
@@ -230,11 +243,29 @@ void check_answer_file(Run &run, const char *out, std::string_view text, const c
         return;
     }
     // The way back: the command that writes the answer anew, from where the
-    // user stands.
-    char reason[sizeof words.reason + 64];
-    (void)std::snprintf(reason, sizeof reason, "%s (gradegen%%s%%s --answer %%q %s)",
-                        verdict.reason, verdict.nothing_there ? "writes it" : "writes it anew");
-    fail(run, out, reason, {run.folder_options, line_ends_option(run), name});
+    // user stands, after the reason in its own room.
+    if (verdict.reason != words.reason)
+        (void)std::snprintf(words.reason, sizeof words.reason, "%s", verdict.reason);
+    const std::size_t length = std::strlen(words.reason);
+    (void)std::snprintf(words.reason + length, sizeof words.reason - length,
+                        " (gradegen%%s%%s --answer %%q %s)",
+                        verdict.nothing_there ? "writes it" : "writes it anew");
+    fail(run, out, words.reason, {run.folder_options, line_ends_option(run), name});
+}
+
+// Writes `text` into the answer file `as_answer`, or checks it there.
+[[gnu::noinline]] void give_answer(Run &run, const KnownFile &as_answer, std::string_view text,
+                                   const char *next)
+{
+    FileName out;
+    if (!name_of(as_answer, out)) {
+        fail(run, as_answer.name, std::strerror(ENAMETOOLONG));
+        return;
+    }
+    if (run.settings.mode == Mode::check)
+        check_answer_file(run, out.bytes, text, as_answer.name);
+    else
+        write_file(run, out.bytes, text, as_answer, next);
 }
 
 // Answers the input argv[word], at which a regular file was found where
@@ -246,17 +277,7 @@ void answer_file(Run &run, char **argv, int word, bool found_regular, const char
     AnswerText answer;
     if (reported_misnamed(run, name) || !answered_input(run, name, found_regular, identity, answer))
         return;
-    const KnownFile as_answer = {identity, name, true};
-    FileName out;
-    if (!name_of(as_answer, out)) {
-        fail(run, name, std::strerror(ENAMETOOLONG));
-        return;
-    }
-    const std::string_view text(answer.digits, answer.length);
-    if (run.settings.mode == Mode::check)
-        check_answer_file(run, out.bytes, text, name);
-    else
-        write_file(run, out.bytes, text, as_answer, next);
+    give_answer(run, {identity, name, true}, std::string_view(answer.digits, answer.length), next);
 }
 
 // Whether two names lie in one folder, as they are spelt.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -391,27 +392,36 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
     return sizeof "\xef\xbb\xbf" - 1 + lf_length + lines + 2;
 }
 
+// The words of a read that just failed, out of line, so that a check
+// needs its room only where a read fails.
+[[gnu::noinline]] static const char *read_failure(VerdictWords &words)
+{
+    const FailureReason reason = failure_reason();
+    (void)std::snprintf(words.reason, sizeof words.reason, "%s", reason.words);
+    return words.reason;
+}
+
 Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends,
                         VerdictWords &words)
 {
     words.all_of_other_kind = false;
     // Only a regular file is read; the platform says why another is not,
-    // in the words that writing uses.
-    const OpenedFile file = opened_for_reading(name);
+    // in the words that writing uses. It is opened straight into the
+    // caller's room, so that its word, which a reason may quote, needs no
+    // room of its own.
+    const OpenedFile &file = *new (&words.file) OpenedFile(opened_for_reading(name));
     if (file.fd < 0 && file.why_not == system_reason) {
         // The system's reason fits the room that it came from.
         (void)std::snprintf(words.reason, sizeof words.reason, "%.*s",
                             static_cast<int>(sizeof words.reason - 1), file.word);
         return {words.reason, file.nothing_there, nullptr, false, {}};
     }
-    if (file.fd < 0) {
-        std::memcpy(words.word, file.word, sizeof words.word);
+    if (file.fd < 0)
         return {file.why_not,
                 file.nothing_there,
-                words.word[0] != '\0' ? words.word : nullptr,
+                file.word[0] != '\0' ? file.word : nullptr,
                 false,
                 {}};
-    }
 
     Buffer bytes;
     std::string_view seen;
@@ -420,11 +430,9 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     verdict.opened = true;
     verdict.identity = file.identity;
     clear_error();
-    if (!read_start(file.fd, limit, file.size, static_cast<char *>(bytes), seen)) {
-        const FailureReason reason = failure_reason();
-        (void)std::snprintf(words.reason, sizeof words.reason, "%s", reason.words);
-        verdict.reason = words.reason;
-    } else
+    if (!read_start(file.fd, limit, file.size, static_cast<char *>(bytes), seen))
+        verdict.reason = read_failure(words);
+    else
         verdict.reason = judged(words.reason, text, seen, seen.size() < limit, line_ends,
                                 words.all_of_other_kind);
     (void)close(file.fd);

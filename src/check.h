@@ -12,7 +12,8 @@
 // it is made, the system's too, and a word from outside that it quotes.
 struct VerdictWords {
     char reason[sizeof FailureReason::words];
-    char word[4096];
+    // The file as it was opened, whose word a reason may quote.
+    OpenedFile file;
     // Whether the file is right but for its line ends, which are all of the
     // other kind, and no byte-order mark stands before it.
     bool all_of_other_kind;

@@ -24,7 +24,7 @@
 
 // Enters the folders named by -C, each from the one before, as make -C
 // does. A folder that cannot be entered is reported, and nothing is touched.
-static bool entered(int argc, char **argv)
+[[gnu::noinline]] static bool entered(int argc, char **argv)
 {
     Folder folder;
     for (int i = 1; (i = next_folder(argc, argv, i, folder)) != 0;) {

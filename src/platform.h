@@ -117,12 +117,7 @@ inline constexpr char system_reason[] = "%s";
 
 // Notes the failure of the call that just failed as why `file` was not
 // opened.
-inline void noted_failure(OpenedFile &file)
-{
-    const FailureReason reason = failure_reason();
-    (void)std::snprintf(file.word, sizeof file.word, "%s", reason.words);
-    file.why_not = system_reason;
-}
+void noted_failure(OpenedFile &file);
 
 // Opens the data file `name` for writing without emptying it: created if
 // absent, and only when it is a regular file. Nothing it opens can make the

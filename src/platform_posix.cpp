@@ -72,6 +72,13 @@ void clear_error()
     errno = 0;
 }
 
+// Straight into the file's word, so that opening a file needs little stack.
+void noted_failure(OpenedFile &file)
+{
+    (void)std::snprintf(file.word, sizeof file.word, "%s", std::strerror(errno));
+    file.why_not = system_reason;
+}
+
 FailureReason failure_reason()
 {
     FailureReason reason;

@@ -69,6 +69,13 @@ FailureReason failure_reason()
     return reason;
 }
 
+void noted_failure(OpenedFile &file)
+{
+    const FailureReason reason = failure_reason();
+    (void)std::snprintf(file.word, sizeof file.word, "%s", reason.words);
+    file.why_not = system_reason;
+}
+
 // The C runtime's own, which fills the command line's words in UTF-16 (it is
 // what a program with wmain starts with), parsed as the narrow ones are.
 extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***environment,

@@ -60,12 +60,24 @@ bool shows_nothing(unsigned long code)
 // A message being made, written in one piece so that runs that share a
 // pipe or a log keep their lines whole. A piece that does not fit is left
 // out with all that follows, so that the message is cut at a letter's edge,
-// and ends in the cut mark.
+// and ends in the cut mark. One message is made at a time, in room of the
+// program's own rather than the stack's, so that a message needs little
+// stack.
 struct Message {
     char bytes[message_capacity];
     std::size_t length = 0;
     bool cut = false;
 };
+Message message_room;
+char quoting_room[message_capacity];
+
+// The message room, emptied for a new message.
+Message &new_message()
+{
+    message_room.length = 0;
+    message_room.cut = false;
+    return message_room;
+}
 
 // Room kept for the cut mark and the line end.
 constexpr std::size_t kept_room = sizeof message_cut_mark - 1 + 1;
@@ -138,13 +150,12 @@ void add_shown(Message &message, const char *word, std::size_t length)
 // outside is.
 void add_quoted(Message &message, const char *word)
 {
-    char quoted[message_capacity];
-    const std::size_t length = shell_quoted(word, quoted, sizeof quoted);
-    if (length >= sizeof quoted) {
+    const std::size_t length = shell_quoted(word, quoting_room, sizeof quoting_room);
+    if (length >= sizeof quoting_room) {
         message.cut = true;
         return;
     }
-    add_shown(message, quoted, length);
+    add_shown(message, quoting_room, length);
 }
 
 // Adds `format`, each slot filled from `words` (see report()).
@@ -179,7 +190,7 @@ void report(const char *name, const char *reason, std::initializer_list<const ch
 {
     // What the program listed on standard output comes first.
     (void)std::fflush(stdout);
-    Message message;
+    Message &message = new_message();
     add(message, "gradegen: ");
     if (name != nullptr) {
         add_shown(message, name, std::strlen(name));
@@ -193,7 +204,7 @@ void report(const char *name, const char *reason, std::initializer_list<const ch
 
 bool listed(const char *line, std::initializer_list<const char *> words)
 {
-    Message message;
+    Message &message = new_message();
     add_filled(message, line, words);
     return wrote_text(STDOUT_FILENO, message.bytes, message.length);
 }

@@ -111,7 +111,9 @@ CaseLines case_lines(const Case &test_case)
 void list_let_through(Run &run, const WrongSolution &wrong, int number)
 {
     const NumberedInput name = numbered_input(number);
-    FileName path;
+    // The path and the command in room of the program's own, as they are
+    // large for a stack.
+    static FileName path;
     if (std::strcmp(run.folder_path, ".") == 0)
         (void)std::snprintf(path.bytes, sizeof path.bytes, "%s", name.bytes);
     else
@@ -119,7 +121,7 @@ void list_let_through(Run &run, const WrongSolution &wrong, int number)
                             path_separator, name.bytes);
     const CaseLines lines = case_lines(wrong.catching);
     const char *const line_texts[] = {lines.text[0], lines.text[1], lines.text[2]};
-    char command[sizeof path.bytes * 4 + sizeof lines + 256];
+    static char command[sizeof path.bytes * 4 + sizeof lines + 256];
     (void)file_writing_command(line_texts, 3, run.settings.line_ends, path.bytes, command,
                                sizeof command);
     list(run, "%s: let through; a test that catches it: %s && gradegen%s%s --answer %s",

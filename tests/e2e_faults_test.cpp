@@ -423,3 +423,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Every mode works, and every message leaves, with a stack of 32 KiB: a
+// run under it says and does what a run without it does.
+TEST_F(Generator, WorksWithAStackOf32KiB)
+{
+    if (on_windows || !emulator.empty() || sanitized)
+        GTEST_SKIP() << "an emulator or a sanitizer needs a stack of its own size";
+    write_file(folder.path() / "crlf.in", "1\r\n5\r\n7\r\n");
+    write_file(folder.path() / ".2.in", "1\n5\n7\n");
+    fs::create_directory(folder.path() / ".7.in");
+    const std::vector<std::vector<std::string>> runs = {
+        {},
+        {"--check"},
+        {"--strength", "crlf.in", ".2.in"},
+        {"--help"},
+        {"--version"},
+        {"--answer", "--line-ends=lf", "crlf.in", "2.in", "missing.in"},
+        {"--check", "--answer", "--line-ends=lf", ".2.in"},
+        {"--answer"},
+        {"-C", "no such folder"},
+        {"--no-such-option"},
+    };
+    RunOptions small_stack;
+    small_stack.stack_limit = 32 * 1024;
+    for (const std::vector<std::string> &arguments : runs) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const Outcome unlimited = run_generator(folder.path(), arguments);
+        const Outcome limited = run_generator(folder.path(), arguments, small_stack);
+        EXPECT_EQ(limited.status, unlimited.status) << describe("under 32 KiB", limited);
+        EXPECT_EQ(limited.out, unlimited.out);
+        EXPECT_EQ(limited.err, unlimited.err);
+    }
+}
+
+} // namespace

@@ -229,10 +229,11 @@ inline void remove_folders_of_ended_tests()
 // the locale's character set. A command that starts with /usr/bin/env may
 // set another.
 // Runs the command in place of the process, with at most `address_space`
-// bytes of address space, set last: a test's code that allocates under it
-// would throw.
+// bytes of address space and `stack` bytes of stack, set last: a test's
+// code that allocates under them would throw.
 [[noreturn]] inline void exec_command(std::vector<std::string> command,
-                                      rlim_t address_space = RLIM_INFINITY)
+                                      rlim_t address_space = RLIM_INFINITY,
+                                      rlim_t stack = RLIM_INFINITY)
 {
     // Nothing of the test's own reaches the program, which may be run with
     // few descriptors to spare.
@@ -247,6 +248,11 @@ inline void remove_folders_of_ended_tests()
     argv.push_back(nullptr);
     const rlimit limit = {address_space, address_space};
     if (address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(126);
+    rlimit stack_limit{};
+    if (stack != RLIM_INFINITY &&
+        (getrlimit(RLIMIT_STACK, &stack_limit) != 0 || (stack_limit.rlim_cur = stack, false) ||
+         setrlimit(RLIMIT_STACK, &stack_limit) != 0))
         _exit(126);
     execv(argv[0], argv.data());
     std::perror(argv[0]);
@@ -306,8 +312,9 @@ struct RunOptions {
     // Whether the run has a network namespace of its own, as a container
     // has, which only root may give; it ends with the run.
     bool own_network = false;
-    // The most bytes of address space that the run may have.
+    // The most bytes of address space, and of stack, that the run may have.
     rlim_t address_space_limit = RLIM_INFINITY;
+    rlim_t stack_limit = RLIM_INFINITY;
     // What the parent did with SIGALRM before it started the run: left it,
     // blocked it, or ignored it.
     enum class Alarm { left, blocked, ignored } alarm = Alarm::left;
@@ -404,7 +411,7 @@ inline StartedRun start_generator(const fs::path &folder,
             close(0);
         if (console == Console::closed_output || console == Console::closed_both)
             close(1);
-        exec_command(command, options.address_space_limit);
+        exec_command(command, options.address_space_limit, options.stack_limit);
     }
     if (options.non_blocking_pipe) {
         close(in_pipe[0]);
