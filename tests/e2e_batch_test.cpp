@@ -171,7 +171,10 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
         }
     } while (std::chrono::steady_clock::now() - start < budget);
     EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
-    EXPECT_GT(said, 0) << "of " << stopped << " stopped rounds";
+    // Under an emulator the stops come before the first file, as it starts
+    // slowly.
+    if (emulator.empty())
+        EXPECT_GT(said, 0) << "of " << stopped << " stopped rounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch, testing::Values(SIGTERM, SIGINT, SIGHUP),
