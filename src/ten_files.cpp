@@ -17,7 +17,7 @@ Case test_case(std::int32_t k)
     // standard's, unlike rand()'s: the predictable sequence is the point.
     // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::minstd_rand source;
-    source.discard(static_cast<unsigned long long>((k - first_test) * values_per_test));
+    source.discard(static_cast<unsigned long long>(k - first_test) * values_per_test);
     Case drawn;
     drawn.n = values_per_test;
     for (std::int32_t j = 1; j <= drawn.n; ++j) {

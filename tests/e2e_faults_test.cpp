@@ -448,7 +448,7 @@ TEST_F(Generator, WorksWithAStackOf32KiB)
         {"--no-such-option"},
     };
     RunOptions small_stack;
-    small_stack.stack_limit = 32 * 1024;
+    small_stack.stack_limit = rlim_t{32} * 1024;
     for (const std::vector<std::string> &arguments : runs) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const Outcome unlimited = run_generator(folder.path(), arguments);

@@ -223,17 +223,19 @@ inline void remove_folders_of_ended_tests()
     }
 }
 
+// The most bytes of address space and of stack that a command may have.
+struct CommandLimits {
+    rlim_t address_space = RLIM_INFINITY;
+    rlim_t stack = RLIM_INFINITY;
+};
+
 // Replaces the forked child with `command`; it never returns. Every
 // program runs in one locale whatever the caller's, which a fresh machine
 // leaves unset: Wine hands gradegen.exe the command line's bytes decoded by
 // the locale's character set. A command that starts with /usr/bin/env may
-// set another.
-// Runs the command in place of the process, with at most `address_space`
-// bytes of address space and `stack` bytes of stack, set last: a test's
-// code that allocates under them would throw.
-[[noreturn]] inline void exec_command(std::vector<std::string> command,
-                                      rlim_t address_space = RLIM_INFINITY,
-                                      rlim_t stack = RLIM_INFINITY)
+// set another. The limits are set last, as a test's code that allocates
+// under them would throw.
+[[noreturn]] inline void exec_command(std::vector<std::string> command, CommandLimits limits = {})
 {
     // Nothing of the test's own reaches the program, which may be run with
     // few descriptors to spare.
@@ -246,13 +248,14 @@ inline void remove_folders_of_ended_tests()
     for (auto &word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const rlimit limit = {address_space, address_space};
-    if (address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
+    const rlimit address_space = {limits.address_space, limits.address_space};
+    if (limits.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &address_space) != 0)
         _exit(126);
-    rlimit stack_limit{};
-    if (stack != RLIM_INFINITY &&
-        (getrlimit(RLIMIT_STACK, &stack_limit) != 0 || (stack_limit.rlim_cur = stack, false) ||
-         setrlimit(RLIMIT_STACK, &stack_limit) != 0))
+    rlimit stack{};
+    if (limits.stack != RLIM_INFINITY && getrlimit(RLIMIT_STACK, &stack) != 0)
+        _exit(126);
+    stack.rlim_cur = limits.stack;
+    if (limits.stack != RLIM_INFINITY && setrlimit(RLIMIT_STACK, &stack) != 0)
         _exit(126);
     execv(argv[0], argv.data());
     std::perror(argv[0]);
@@ -411,7 +414,7 @@ inline StartedRun start_generator(const fs::path &folder,
             close(0);
         if (console == Console::closed_output || console == Console::closed_both)
             close(1);
-        exec_command(command, options.address_space_limit, options.stack_limit);
+        exec_command(command, {options.address_space_limit, options.stack_limit});
     }
     if (options.non_blocking_pipe) {
         close(in_pipe[0]);

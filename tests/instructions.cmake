@@ -13,6 +13,10 @@ add_test(NAME figures.instructions
           $<TARGET_FILE:gradegen_static> $<TARGET_FILE:gradegen>)
 set_tests_properties(figures.instructions PROPERTIES
   LABELS figures TIMEOUT 120 SKIP_RETURN_CODE 77)
+# The figures' goals are those of the release build.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set_tests_properties(figures.instructions PROPERTIES ENVIRONMENT GRADEGEN_COST_GOALS=1)
+endif()
 
 # The program as built needs nothing but the C library, which the counts
 # above would otherwise show only as a figure.
