@@ -391,7 +391,8 @@ static unsigned long long locking_process(const struct stat &locked)
          process == 0 && (got = read(fd, bytes + held, sizeof bytes - held)) > 0;) {
         const std::string_view text(bytes, held + static_cast<std::size_t>(got));
         std::size_t start = 0;
-        for (std::size_t end = 0; process == 0 && (end = text.find('\n', start)) != std::string_view::npos;
+        for (std::size_t end = 0;
+             process == 0 && (end = text.find('\n', start)) != std::string_view::npos;
              start = end + 1)
             process = locking_process(std::string_view(bytes + start, end - start), locked);
         // A line longer than the buffer is no line of a lock.
