@@ -173,8 +173,9 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
     EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
     // Under an emulator the stops come before the first file, as it starts
     // slowly.
-    if (emulator.empty())
+    if (emulator.empty()) {
         EXPECT_GT(said, 0) << "of " << stopped << " stopped rounds";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBatch, testing::Values(SIGTERM, SIGINT, SIGHUP),
