@@ -171,9 +171,9 @@ TEST_P(StoppedBatch, LeavesEachAnswerAsItWasOrComplete)
         }
     } while (std::chrono::steady_clock::now() - start < budget);
     EXPECT_GT(stopped, 0) << "of " << rounds << " rounds";
-    // Under an emulator the stops come before the first file, as it starts
-    // slowly.
-    if (emulator.empty()) {
+    // Under an emulator or a sanitizer the stops come before the first file,
+    // as the program starts slowly there.
+    if (emulator.empty() && !sanitized) {
         EXPECT_GT(said, 0) << "of " << stopped << " stopped rounds";
     }
 }
