@@ -306,6 +306,20 @@ TEST_F(Generator, WritesNoFileUnderTwoNames)
     EXPECT_EQ(read_file(folder.path() / ".6.out"), "6");
 }
 
+// An answer file that is a link to nothing is checked as the ten files are:
+// named so, with where it leads.
+TEST_F(Generator, ChecksAnAnswerThatLeadsNowhere)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine makes no symbolic link of Linux";
+    write_file(folder.path() / "a.in", "1\n5\n7\n");
+    fs::create_symlink("gone", folder.path() / "a.out");
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--check", "--answer", "a.in"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gradegen: a.out: is a link to gone, where nothing is\n");
+}
+
 // An input that leads to an answer which the batch wrote before it is not
 // read as an input: its text is gradegen's own, not the setter's.
 TEST_F(Generator, ReadsNoAnswerOfTheBatchAsAnInput)

@@ -528,6 +528,11 @@ TEST_F(Generator, CheckOfInputsMixedHalfAndHalfWritesTheKindAsked)
     SCOPED_TRACE(describe("the check", run));
     const std::vector<std::string> lines = lines_of(run.err);
     ASSERT_FALSE(lines.empty());
+    // No right input comes before .7.in, but one after it ends its lines
+    // as asked, so no check with the other kind is offered there either.
+    EXPECT_NE(run.err.find("gradegen: .7.in: has " + other +
+                           " line ends, where other input files have " + asked),
+              std::string::npos);
     EXPECT_EQ(lines.back(),
               "gradegen: 2 of the input files, .7.in among them, have " + other +
                   " line ends, and 2 have " + asked +

@@ -128,6 +128,24 @@ TEST_F(Generator, SuggestsTestsThatCatchTheRest)
 // counted; a FILE in a folder below is named from the folder of -C, and the
 // suggestions name the first numbers that are free there, from where the
 // user stands.
+// A FILE "-" is standard input, as --answer takes it; after "--" it is a
+// file of that name.
+TEST_F(Generator, ReadsStandardInputForADash)
+{
+    const std::string line_end = on_windows ? "\r\n" : "\n";
+    write_file(folder.path() / "input", "1" + line_end + "10000" + line_end + "1" + line_end);
+    RunOptions from_file;
+    from_file.input = (folder.path() / "input").string();
+    const Outcome run = run_generator(folder.path(), {"--strength", "-"}, from_file);
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(text("never subtracts 1000: caught by standard input (answer 9000; it "
+                                "gives 10000)\n")),
+              std::string::npos);
+    const Outcome named = run_generator(folder.path(), {"--strength", "--", "-"}, from_file);
+    EXPECT_NE(named.err.find("gradegen: -: "), std::string::npos) << describe("the run", named);
+}
+
 TEST_F(Generator, ReadsFilesAsAnswerDoesFromTheFolderOfC)
 {
     fs::create_directories(folder.path() / "my judge" / "tests");
