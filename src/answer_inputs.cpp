@@ -14,12 +14,12 @@
 #include "report.h"
 #include "run.h"
 #include "test_names.h"
+#include "vocabulary.h"
 #include "wrote_whole.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +60,7 @@ bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const cha
     std::string_view seen;
     clear_error();
     if (!read_start(fd, sizeof bytes, size, bytes, seen)) {
-        fail(run, name, "%s", {failure_reason().words});
+        fail_for_system_reason(run, name);
         return false;
     }
     FaultWords words;
@@ -87,9 +87,8 @@ bool answered(Run &run, int fd, std::uint64_t size, const char *name, const char
     Case test_case;
     if (!read_case(run, fd, size, name, command_name, test_case))
         return false;
-    const auto written = std::to_chars(answer.digits, answer.digits + sizeof answer.digits,
-                                       reference_answer(test_case));
-    answer.length = static_cast<std::size_t>(written.ptr - answer.digits);
+    const char *const end = put_decimal(answer.digits, reference_answer(test_case));
+    answer.length = static_cast<std::size_t>(end - answer.digits);
     return true;
 }
 
@@ -100,7 +99,7 @@ void answer_standard_input(Run &run)
     clear_error();
     if (answered(run, STDIN_FILENO, 0, "standard input", nullptr, answer) &&
         !wrote_whole(STDOUT_FILENO, answer.digits, answer.length))
-        fail(run, "standard output", "%s", {failure_reason().words});
+        fail_for_system_reason(run, "standard output");
 }
 
 // The length of the folder part of an input's name, before its last
@@ -177,8 +176,9 @@ std::size_t folder_length(const char *name)
 }
 
 // Where the name is not NAME.in: reports it, with the rename where only
-// the letters' case is wrong, and is true.
-bool reported_misnamed(Run &run, const char *name)
+// the letters' case is wrong, and is true. Out of line, as its room is
+// needed only for a name that is wrong.
+[[gnu::noinline]] bool reported_misnamed(Run &run, const char *name)
 {
     if (named_as_input_but_for_case(name)) {
         FileName renamed;
@@ -288,7 +288,8 @@ bool one_folder(const char *a, const char *b)
 }
 
 // Holds the folder of the input argv[word]; false where another holds it.
-bool took_folder_of(Run &run, const char *input)
+// Out of line, so that its rooms are not on the stack under every answer.
+[[gnu::noinline]] bool took_folder_of(Run &run, const char *input)
 {
     const std::size_t length = folder_length(input);
     if (length == 0)
@@ -329,7 +330,7 @@ bool next_input(Batch &batch)
 // file. The table has room for every input and its answer first: where it
 // cannot, no answer is written, as one might be written into an input that
 // the table left out.
-bool knew_inputs(Run &run, int argc, char **argv, bool *found_regular)
+[[gnu::noinline]] bool knew_inputs(Run &run, int argc, char **argv, bool *found_regular)
 {
     std::size_t files = 0;
     for (Batch batch{argc, argv}; next_input(batch);)

@@ -4,16 +4,15 @@
 
 #include "platform.h"
 #include "report.h"
+#include "vocabulary.h"
 
-#include <charconv>
 #include <cstdio>
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the path, then its words.
 bool may_go_on(FolderHold hold, const char *path, const char *in_words)
 {
     if (hold == FolderHold::held_by_another) {
-        char seconds[16] = {};
-        (void)std::to_chars(seconds, seconds + sizeof seconds - 1, folder_wait_seconds);
+        const Decimal seconds = decimal(folder_wait_seconds);
         FolderHolder holder;
         char who[sizeof "process -9223372036854775808, " + sizeof holder.name] =
             "the system does not say which";
@@ -22,7 +21,7 @@ bool may_go_on(FolderHold hold, const char *path, const char *in_words)
         report(nullptr,
                "another run or program holds %s (%s); after waiting %s seconds nothing was done: "
                "run gradegen again once it has let go",
-               {in_words, who, seconds});
+               {in_words, who, seconds.digits});
         return false;
     }
     if (hold == FolderHold::held_on_this_computer)

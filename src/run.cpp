@@ -69,6 +69,12 @@ void fail(Run &run, const char *name, const char *reason, std::initializer_list<
     honour_any_stop();
 }
 
+// Out of line, so that the reason's room is not on the stack of its callers.
+[[gnu::noinline]] void fail_for_system_reason(Run &run, const char *name)
+{
+    fail(run, name, "%s", {failure_reason().words});
+}
+
 void list(Run &run, const char *line, std::initializer_list<const char *> words)
 {
     if (!run.listing_failed) {
@@ -175,36 +181,33 @@ void remember(Run &run, const KnownFile &file)
         insert(run.known, file);
 }
 
-const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const char *name,
-                                 bool answers_only)
+bool known_elsewhere(Run &run, const FileIdentity &identity, const char *name, bool answers_only,
+                     FileName &earlier)
 {
     const KnownFiles &known = run.known;
     for (std::size_t i = slot_of(known, identity);; i = (i + 1) & (known.capacity - 1)) {
         const KnownFile &file = known.slots[i];
         if (file.name == nullptr)
-            return nullptr;
+            return false;
         if (!same(file.identity, identity))
             continue;
         if (answers_only && !file.is_answer)
-            return nullptr;
+            return false;
         // One name given twice names one file; and a file that has gone may
         // have given its identity to a new one.
-        FileName earlier;
-        if (!name_of(file, earlier) || std::strcmp(earlier.bytes, name) == 0 ||
-            !leads_to(earlier.bytes, identity))
-            return nullptr;
-        return &file;
+        return name_of(file, earlier) && std::strcmp(earlier.bytes, name) != 0 &&
+               leads_to(earlier.bytes, identity);
     }
 }
 
-bool reported_known_elsewhere(Run &run, const char *name, const FileIdentity &identity,
-                              bool answers_only)
+// Out of line, so that the name's room is not on the stack of every write.
+[[gnu::noinline]] bool reported_known_elsewhere(Run &run, const char *name,
+                                                const FileIdentity &identity, bool answers_only)
 {
-    const KnownFile *const earlier = known_elsewhere(run, identity, name, answers_only);
-    FileName earlier_name;
-    if (earlier == nullptr || !name_of(*earlier, earlier_name))
+    FileName earlier;
+    if (!known_elsewhere(run, identity, name, answers_only, earlier))
         return false;
-    fail(run, name, "is the same file as %s", {earlier_name.bytes});
+    fail(run, name, "is the same file as %s", {earlier.bytes});
     return true;
 }
 
@@ -243,7 +246,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     // A file that would pass the limit is not even begun.
     if (text.size() > run.file_size_limit) {
         errno = EFBIG;
-        fail(run, name, "%s", {failure_reason().words});
+        fail_for_system_reason(run, name);
         return;
     }
     // A stop is held off from before the file is made, as a file just made

@@ -93,6 +93,9 @@ const char *line_ends_option(const Run &run);
 void fail(Run &run, const char *name, const char *reason,
           std::initializer_list<const char *> words = {});
 
+// Fails `name` for the system's reason for the call that just failed.
+void fail_for_system_reason(Run &run, const char *name);
+
 // Lists a line on standard output (see listed()); where standard output
 // fails, check_standard_output() says so once.
 void list(Run &run, const char *line, std::initializer_list<const char *> words = {});
@@ -117,11 +120,11 @@ bool made_room(Run &run, std::size_t files);
 // Remembers a file; where no room can be had, it is not remembered.
 void remember(Run &run, const KnownFile &file);
 
-// The file of that identity that the run knows, under another name that
-// still leads to it; null where there is none. With `answers_only`, only
+// Whether the run knows the file of that identity under another name that
+// still leads to it, which is then in `earlier`. With `answers_only`, only
 // answers that the run wrote count.
-const KnownFile *known_elsewhere(Run &run, const FileIdentity &identity, const char *name,
-                                 bool answers_only);
+bool known_elsewhere(Run &run, const FileIdentity &identity, const char *name, bool answers_only,
+                     FileName &earlier);
 
 // Where the file `name`, of that identity, is one that the run knows under
 // another name (see known_elsewhere()), reports it as "is the same file

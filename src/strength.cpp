@@ -10,9 +10,9 @@
 #include "problem.h"
 #include "ten_files.h"
 #include "test_names.h"
+#include "vocabulary.h"
 #include "wrong_solutions.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -92,15 +92,14 @@ struct CaseLines {
 CaseLines case_lines(const Case &test_case)
 {
     CaseLines lines;
-    (void)std::to_chars(lines.text[0], lines.text[0] + sizeof lines.text[0] - 1, test_case.n);
+    (void)put_decimal(lines.text[0], test_case.n);
     const std::int32_t *const rows[] = {test_case.A, test_case.B};
     for (int row = 0; row < 2; ++row) {
         char *at = lines.text[row + 1];
-        char *const end = at + sizeof lines.text[row + 1] - 1;
         for (std::int32_t j = 1; j <= test_case.n; ++j) {
             if (j > 1)
                 *at++ = ' ';
-            at = std::to_chars(at, end, rows[row][j]).ptr;
+            at = put_decimal(at, rows[row][j]);
         }
     }
     return lines;

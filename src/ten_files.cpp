@@ -3,7 +3,6 @@
 #include "ten_files.h"
 
 #include <algorithm>
-#include <charconv>
 #include <initializer_list>
 #include <random>
 
@@ -31,8 +30,7 @@ Case test_case(std::int32_t k)
 static void add_number(FileText &text, std::int32_t value, std::string_view after)
 {
     // The text has room for the longest case.
-    char *const end = text.bytes + sizeof text.bytes;
-    char *next = std::to_chars(text.bytes + text.length, end, value).ptr;
+    char *next = put_decimal(text.bytes + text.length, value);
     next = std::copy(after.begin(), after.end(), next);
     text.length = static_cast<std::size_t>(next - text.bytes);
 }

@@ -3,7 +3,6 @@
 // size of the data. It depends on no other unit of the program.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -74,10 +73,31 @@ struct Decimal {
     char digits[sizeof "-9223372036854775808"] = {};
 };
 
+// Writes `value` in decimal at `at`, which has room for 20 characters, and
+// returns the end. It is the program's own: the C++ library of some builds
+// keeps std::to_chars out of line, and the program keeps to the C library.
+inline char *put_decimal(char *at, std::int64_t value)
+{
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        *at++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    char reversed[20];
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0)
+        *at++ = reversed[--count];
+    return at;
+}
+
 inline Decimal decimal(std::int64_t value)
 {
     Decimal text;
-    (void)std::to_chars(text.digits, text.digits + sizeof text.digits - 1, value);
+    (void)put_decimal(text.digits, value);
     return text;
 }
 

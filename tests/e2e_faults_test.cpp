@@ -427,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Every mode works, and every message leaves, with a stack of 32 KiB: a
-// run under it says and does what a run without it does.
+// run under it says and does what a run without it does. The environment,
+// which the same limit holds, is only the locale's, whatever the caller's.
 TEST_F(Generator, WorksWithAStackOf32KiB)
 {
     if (on_windows || !emulator.empty() || sanitized)
@@ -447,11 +448,13 @@ TEST_F(Generator, WorksWithAStackOf32KiB)
         {"-C", "no such folder"},
         {"--no-such-option"},
     };
-    RunOptions small_stack;
+    RunOptions own_environment;
+    own_environment.environment = {"-i", "LC_ALL=C.UTF-8"};
+    RunOptions small_stack = own_environment;
     small_stack.stack_limit = rlim_t{32} * 1024;
     for (const std::vector<std::string> &arguments : runs) {
         SCOPED_TRACE(testing::PrintToString(arguments));
-        const Outcome unlimited = run_generator(folder.path(), arguments);
+        const Outcome unlimited = run_generator(folder.path(), arguments, own_environment);
         const Outcome limited = run_generator(folder.path(), arguments, small_stack);
         EXPECT_EQ(limited.status, unlimited.status) << describe("under 32 KiB", limited);
         EXPECT_EQ(limited.out, unlimited.out);

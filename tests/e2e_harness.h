@@ -293,7 +293,8 @@ struct RunOptions {
     // Writes past this size fail. Under a limit the console is two pipes,
     // which no limit applies to, and the output must fit in them.
     rlim_t file_size_limit = RLIM_INFINITY;
-    // NAME=VALUE settings for the environment.
+    // Words for env(1) before the program: NAME=VALUE settings, or -i first
+    // for an environment of those alone.
     std::vector<std::string> environment = {};
     // The most descriptors that the run may have open.
     rlim_t open_files_limit = RLIM_INFINITY;

@@ -18,14 +18,6 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
   set_tests_properties(figures.instructions PROPERTIES ENVIRONMENT GRADEGEN_COST_GOALS=1)
 endif()
 
-# The program as built needs nothing but the C library, which the counts
-# above would otherwise show only as a figure.
-find_program(READELF readelf REQUIRED)
-add_test(NAME figures.needs_only_the_c_library
-  COMMAND ${CMAKE_COMMAND} -DREADELF=${READELF} -DPROGRAM=$<TARGET_FILE:gradegen>
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_needed_libraries.cmake)
-set_tests_properties(figures.needs_only_the_c_library PROPERTIES LABELS figures TIMEOUT 30)
-
 # The same in the other build types, each built apart from this build.
 add_test(NAME figures.needs_only_the_c_library_in_every_build_type
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/build-types
