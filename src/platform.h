@@ -102,6 +102,9 @@ struct OpenedFile {
     // How many bytes the file held when it was opened, by the system's
     // word: none for one just made, which then needs no emptying.
     std::uint64_t size = 0;
+    // Whether a name other than the one opened may lead to the file: it has
+    // more than one link, or was reached through a symbolic link.
+    bool may_have_other_names = false;
     // A word from outside that each "%s" of `why_not` stands for (where a
     // link leads), or empty. Only its first byte is set at first: clearing
     // it all would cost more than opening the file.

@@ -235,6 +235,17 @@ static void explain_failed_opening(const char *name, OpenedFile &file)
     file.nothing_there = error == ENOENT;
 }
 
+// Opens `name`, noting in `file` where it is a symbolic link: O_NOFOLLOW
+// tells it at no cost to an opening of a file's own name.
+static int opened_noting_links(const char *name, int flags, OpenedFile &file)
+{
+    const int fd = open(name, flags | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP)
+        return fd;
+    file.may_have_other_names = true;
+    return open(name, flags);
+}
+
 // Keeps the opened `fd` in `file` where it is a regular file, and closes it
 // unread and unwritten where it is not.
 static void judge_opened(int fd, OpenedFile &file)
@@ -252,6 +263,7 @@ static void judge_opened(int fd, OpenedFile &file)
     file.fd = fd;
     file.identity = identity_of(status);
     file.size = static_cast<std::uint64_t>(status.st_size);
+    file.may_have_other_names = file.may_have_other_names || status.st_nlink > 1;
 }
 
 // Opens `name` with `flags` only where it is a regular file. What the name
@@ -285,12 +297,12 @@ static OpenedFile opened_regular_file(const char *name, int flags, bool create,
     // Where nothing stands at the name, the file is made, again.
     const bool absent = !seen && errno == ENOENT && create;
     clear_error();
-    int fd = absent ? -1 : open(name, flags);
+    int fd = absent ? -1 : opened_noting_links(name, flags, file);
     if (fd < 0 && (absent || errno == ENOENT) && create) {
         fd = open(name, flags | O_CREAT | O_EXCL, 0666);
         // Made by another in between, or a link to nothing.
         if (fd < 0 && errno == EEXIST && !link_to_nothing(name, file))
-            fd = open(name, flags);
+            fd = opened_noting_links(name, flags, file);
     }
     if (fd < 0) {
         explain_failed_opening(name, file);

@@ -301,6 +301,10 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
         noted_failure(opened);
         return opened;
     }
+    // A file that was there may have been reached through a link: a file
+    // just made has its one name.
+    const bool was_there = disposition == OPEN_EXISTING || GetLastError() == ERROR_ALREADY_EXISTS;
+    const DWORD attributes = was_there ? GetFileAttributesW(wide.units) : INVALID_FILE_ATTRIBUTES;
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileType(file) != FILE_TYPE_DISK) {
         opened.why_not = "Not a regular file";
@@ -321,6 +325,9 @@ static OpenedFile opened_regular_file(const char *name, DWORD access, DWORD shar
                        (std::uint64_t{information.nFileIndexHigh} << 32U) |
                            information.nFileIndexLow};
     opened.size = (std::uint64_t{information.nFileSizeHigh} << 32U) | information.nFileSizeLow;
+    opened.may_have_other_names =
+        information.nNumberOfLinks > 1 ||
+        (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
     return opened;
 }
 

@@ -200,6 +200,8 @@ bool known_elsewhere(Run &run, const FileIdentity &identity, const char *name, b
     }
 }
 
+static const char same_file[] = "is the same file as %s";
+
 // Out of line, so that the name's room is not on the stack of every write.
 [[gnu::noinline]] bool reported_known_elsewhere(Run &run, const char *name,
                                                 const FileIdentity &identity, bool answers_only)
@@ -207,8 +209,28 @@ bool known_elsewhere(Run &run, const FileIdentity &identity, const char *name, b
     FileName earlier;
     if (!known_elsewhere(run, identity, name, answers_only, earlier))
         return false;
-    fail(run, name, "is the same file as %s", {earlier.bytes});
+    fail(run, name, same_file, {earlier.bytes});
     return true;
+}
+
+// Where another name of the run's files leads now to the file `name`, of
+// that identity, reports it as the same file, and is true: that name's file
+// may have been replaced since the run knew it, as an editor saves, by a
+// new file renamed over it. Each name is looked up again, so it is asked
+// only of a file that may have other names.
+[[gnu::noinline]] static bool reported_known_by_name(Run &run, const char *name,
+                                                     const FileIdentity &identity)
+{
+    const KnownFiles &known = run.known;
+    for (std::size_t i = 0; i < known.capacity; ++i) {
+        FileName other;
+        if (known.slots[i].name == nullptr || !name_of(known.slots[i], other) ||
+            std::strcmp(other.bytes, name) == 0 || !leads_to(other.bytes, identity))
+            continue;
+        fail(run, name, same_file, {other.bytes});
+        return true;
+    }
+    return false;
 }
 
 // Why the write that just failed failed, where the system says.
@@ -255,7 +277,8 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     const OpenedFile file = opened_data_file(name);
     if (file.fd < 0) {
         fail(run, name, file.why_not, {file.word});
-    } else if (reported_known_elsewhere(run, name, file.identity, false)) {
+    } else if (reported_known_elsewhere(run, name, file.identity, false) ||
+               (file.may_have_other_names && reported_known_by_name(run, name, file.identity))) {
         (void)close(file.fd);
     } else {
         // Written or not, it is never written again under another name.

@@ -8,7 +8,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
+#include <iostream>
+#include <random>
 #include <thread>
 
 namespace {
@@ -237,6 +240,65 @@ TEST_F(Generator, AnswersABatchWholeOrNotAtAllUnderAMemoryLimit)
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(answered, 0);
+}
+
+// t.out leads to victim.in, an input of the batch that an editor saves
+// while the batch runs, as editors save: a new file renamed over the name.
+// Whenever the save comes, victim.in is never written: t.out is reported
+// as the same file, or written into the file that the save replaced.
+// Rounds go on for a time budget, each saving at another moment.
+TEST_F(Generator, AnswersNoInputThatAnEditorSavesDuringTheBatch)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the link is made with Linux's call";
+    constexpr char t_input[] = "1\n6\n1\n";
+    std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    for (int k = 0; k < 3000; ++k) {
+        const std::string name = "f" + std::to_string(k) + ".in";
+        write_file(folder.path() / name, right_input);
+        arguments.push_back(name);
+    }
+    write_file(folder.path() / "t.in", t_input);
+    fs::create_symlink("victim.in", folder.path() / "t.out");
+    arguments.insert(arguments.end(), {"t.in", "victim.in"});
+    const fs::path victim = folder.path() / "victim.in";
+    const fs::path saved = folder.path() / "victim.in.new";
+    const auto save = [&] {
+        write_file(saved, right_input);
+        fs::rename(saved, victim);
+    };
+    save();
+    // How long a batch takes here, over which the saves are spread.
+    const auto first = std::chrono::steady_clock::now();
+    (void)run_generator(folder.path(), arguments);
+    const auto batch = std::chrono::steady_clock::now() - first;
+    std::mt19937 random(20270102);
+    std::uniform_int_distribution<long long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(batch).count());
+    const std::string reported = "gradegen: t.out: is the same file as victim.in\n";
+    int rounds = 0;
+    int refused = 0;
+    int written_aside = 0;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        ++rounds;
+        StartedRun run = start_generator(folder.path(), arguments);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        save();
+        const Outcome outcome = finished(run);
+        SCOPED_TRACE(describe("round " + std::to_string(rounds), outcome));
+        ASSERT_EQ(read_file(victim), right_input);
+        EXPECT_EQ(read_file(folder.path() / "victim.out"), "35");
+        if (outcome.err == reported && outcome.status == 1)
+            ++refused;
+        else if (outcome.err.empty() && outcome.status == 0)
+            ++written_aside;
+        else
+            ADD_FAILURE() << "neither refused nor written aside";
+    } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3));
+    std::cout << "of " << rounds << " rounds, t.out was refused in " << refused
+              << " and written into a replaced file in " << written_aside << "\n";
+    EXPECT_GT(refused, 0);
 }
 
 // A folder costs its descriptors only while the run works in it, so that a
