@@ -1,5 +1,5 @@
-// What a run says of holding its folders: that another holds one, and the
-// run gives up, or that one cannot be held, and the run goes on.
+// What a run says of holding its folders: that another holds one, or may,
+// and the run gives up, or that one cannot be held, and the run goes on.
 #include "folder_hold.h"
 
 #include "platform.h"
@@ -9,8 +9,17 @@
 #include <cstdio>
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the path, then its words.
-bool may_go_on(FolderHold hold, const char *path, const char *in_words)
+bool may_go_on(const HeldFolder &held, const char *path, const char *in_words)
 {
+    const FolderHold hold = held.hold;
+    if (hold == FolderHold::hold_file_in_the_way) {
+        report(nullptr,
+               "cannot hold %s against other runs: its %s, which the runs of every user lock, is "
+               "%s; nothing was done, as another run may be writing there: the owner of %s, or "
+               "of the folder, may remove it",
+               {in_words, hold_file_name, held.in_the_way, hold_file_name});
+        return false;
+    }
     if (hold == FolderHold::held_by_another) {
         const Decimal seconds = decimal(folder_wait_seconds);
         FolderHolder holder;

@@ -13,15 +13,29 @@ constexpr int folder_wait_seconds = 10;
 // Whether a run holds its folder: held; held by another, still after
 // folder_wait_seconds; not held, as it cannot be where the file system has
 // no locks, with the reason for failure_reason(); held against runs on
-// this computer only, as a folder on a network drive is on Windows; or
-// given up for a stop that came while the run waited.
-enum class FolderHold { held, held_by_another, not_held, held_on_this_computer, stopped };
+// this computer only, as a folder on a network drive is on Windows; given
+// up for a stop that came while the run waited; or not held, as something
+// that no run can lock stands at the name of the hold file, which the runs
+// of every user lock where some may not lock the folder itself.
+enum class FolderHold {
+    held,
+    held_by_another,
+    not_held,
+    held_on_this_computer,
+    stopped,
+    hold_file_in_the_way
+};
+
+// The hold file's name, in a folder that needs one.
+inline constexpr char hold_file_name[] = ".gradegen-lock";
 
 // What the platform keeps open to hold a folder, for as long as the run
-// works in it.
+// works in it, and what stands at the hold file's name where the run
+// cannot lock it ("a symbolic link").
 struct HeldFolder {
     FolderHold hold = FolderHold::not_held;
     std::intptr_t kept[2] = {-1, -1};
+    const char *in_the_way = nullptr;
 };
 
 // Holds the folder at `path`, waiting up to folder_wait_seconds while
@@ -44,5 +58,5 @@ void let_go(HeldFolder &folder);
 // Says why the run does not hold the folder at `path`, `in_words` in
 // messages ("this folder", "the folder that -C judge names"), where it does
 // not, naming the process that holds it where the system tells; false where
-// the run must not go on, as another holds the folder.
-bool may_go_on(FolderHold hold, const char *path, const char *in_words);
+// the run must not go on, as another holds the folder or may.
+bool may_go_on(const HeldFolder &held, const char *path, const char *in_words);

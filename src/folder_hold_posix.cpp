@@ -31,9 +31,9 @@
 #include <iterator>
 #include <string_view>
 
-// The file that runs lock in a folder that needs one: the first run to
-// need it makes it, empty, and the last to let go of it removes it.
-static const char hold_file[] = ".gradegen-lock";
+// The hold file, hold_file_name, is locked by every run in a folder that
+// needs one: the first run to need it makes it, empty, and the last to let
+// go of it removes it.
 
 // A descriptor that the run keeps to its end, `opened` or -1 with errno
 // set, moved above the standard three that the writer re-points. Moved only
@@ -180,8 +180,14 @@ static int opened_hold_file(int folder)
     // A run may remove the file between the two tries; it is then made
     // anew, a few times at most.
     for (int tries = 0; tries < 100; ++tries) {
-        int file = openat(folder, hold_file, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
-        // Past the umask: every user that may enter the folder locks it.
+        // Made open to every user that may enter the folder, whatever the
+        // umask, so that no run finds it shut while it is new; and again
+        // past a default access list, which a umask does not touch.
+        const mode_t umask_before = umask(0);
+        int file = openat(folder, hold_file_name, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+        const int made_error = errno;
+        (void)umask(umask_before);
+        errno = made_error;
         if (file >= 0) {
             (void)fchmod(file, 0666);
             return kept_descriptor(file);
@@ -189,11 +195,11 @@ static int opened_hold_file(int folder)
         const int not_made = errno;
         if (not_made != EEXIST && not_made != EACCES && not_made != EROFS)
             return -1;
-        file = openat(folder, hold_file, O_RDWR | flags);
+        file = openat(folder, hold_file_name, O_RDWR | flags);
         // Locally a file read alone takes any lock: the folder's file system
         // is read alone, or one that kept the right to write made the file.
         if (file < 0 && (errno == EACCES || errno == EROFS))
-            file = openat(folder, hold_file, O_RDONLY | flags);
+            file = openat(folder, hold_file_name, O_RDONLY | flags);
         if (file >= 0 || errno != ENOENT)
             return kept_descriptor(file);
         if (not_made != EEXIST) {
@@ -208,7 +214,7 @@ static int opened_hold_file(int folder)
 static bool names_hold_file(int folder, const struct stat &opened)
 {
     struct stat named {};
-    return fstatat(folder, hold_file, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return fstatat(folder, hold_file_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -222,7 +228,7 @@ static void let_go_of_hold_file(int folder, int file)
     // held alone; the last of them removes it.
     if (flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 && opened.st_size == 0 &&
         names_hold_file(folder, opened))
-        (void)unlinkat(folder, hold_file, 0);
+        (void)unlinkat(folder, hold_file_name, 0);
     (void)close(file);
 }
 
@@ -275,6 +281,26 @@ static int taken_hold_file(int folder, Hold hold, Deadline &deadline)
     }
 }
 
+// What stands at the hold file's name in `folder` that the run could not
+// lock, its opening having failed with `error`: null where nothing does,
+// or it is the file that runs lock, as another may be making it.
+static const char *in_the_way_of_hold_file(int folder, int error)
+{
+    struct stat found {};
+    if (error == EWOULDBLOCK || error == EINTR || error == EROFS ||
+        fstatat(folder, hold_file_name, &found, AT_SYMLINK_NOFOLLOW) != 0)
+        return nullptr;
+    if (S_ISLNK(found.st_mode))
+        return "a symbolic link";
+    if (S_ISDIR(found.st_mode))
+        return "a folder";
+    if (S_ISFIFO(found.st_mode))
+        return "a FIFO";
+    if (!S_ISREG(found.st_mode))
+        return "not a regular file";
+    return error == EACCES || error == EPERM ? "a file that this user may not open" : nullptr;
+}
+
 // The folder's descriptor: one to read, which may be locked, or else one
 // that may only search it; -1 with errno set where neither can be had.
 static int opened_folder(const char *path, bool &readable)
@@ -307,8 +333,9 @@ HeldFolder held_folder(Hold hold, const char *path)
         let_go(held);
         return held;
     }
-    const bool needs_file = !readable || searched_unread(identity.st_mode) ||
-                            has_access_list(path) || on_network_file_system(folder, identity);
+    const bool on_network = on_network_file_system(folder, identity);
+    const bool needs_file =
+        !readable || searched_unread(identity.st_mode) || has_access_list(path) || on_network;
     Deadline deadline;
     // The folder first and then the file, in every run, so that no two runs
     // wait for each other. Some network file systems have no locks.
@@ -323,9 +350,17 @@ HeldFolder held_folder(Hold hold, const char *path)
         catch_stops();
         hold_off_stops(true);
         held.kept[1] = taken_hold_file(folder, hold, deadline);
-        // No run may write into a folder of a file system read alone.
-        if (held.kept[1] < 0 && errno != EROFS) {
-            held.hold = failed_hold();
+        const int error = errno;
+        held.in_the_way = held.kept[1] < 0 ? in_the_way_of_hold_file(folder, error) : nullptr;
+        // No run may write into a folder of a file system read alone. Where
+        // something stands at the file's name, every run that can go on
+        // holds the folder itself, as this one does, on this machine: one
+        // that cannot must lock the file, and does not go on.
+        const bool folder_holds = held.in_the_way != nullptr && readable && !on_network;
+        if (held.kept[1] < 0 && error != EROFS && !folder_holds) {
+            errno = error;
+            held.hold =
+                held.in_the_way != nullptr ? FolderHold::hold_file_in_the_way : failed_hold();
             let_go(held);
             return held;
         }
@@ -430,7 +465,8 @@ bool folder_holder(const char *path, FolderHolder &holder)
     unsigned long long process = locking_process(folder);
     const int search = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat file {};
-    if (process == 0 && search >= 0 && fstatat(search, hold_file, &file, AT_SYMLINK_NOFOLLOW) == 0)
+    if (process == 0 && search >= 0 &&
+        fstatat(search, hold_file_name, &file, AT_SYMLINK_NOFOLLOW) == 0)
         process = locking_process(file);
     if (search >= 0)
         (void)close(search);

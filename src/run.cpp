@@ -117,7 +117,7 @@ bool took_folder(Run &run, const char *path, const char *in_words)
     run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
     if (run.held.hold == FolderHold::stopped)
         end_by_stop(stop_to_honour());
-    if (may_go_on(run.held.hold, path, in_words))
+    if (may_go_on(run.held, path, in_words))
         return true;
     run.exit_status = 1;
     return false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -391,23 +393,37 @@ INSTANTIATE_TEST_SUITE_P(Runs, DropFolder,
                              return std::string(info.param.name);
                          });
 
+// What a run says where something that it cannot lock stands at the hold
+// file's name, whatever it is.
+std::string hold_file_in_the_way(const std::string &what)
+{
+    return "gradegen: cannot hold this folder against other runs: its .gradegen-lock, which the "
+           "runs of every user lock, is " +
+           what +
+           "; nothing was done, as another run may be writing there: the owner of "
+           ".gradegen-lock, or of the folder, may remove it\n";
+}
+
 // A folder that each user who may search it may also read is held by its
 // own lock, with no hold file: something else at the hold file's name is
 // left alone, and the run says nothing of it. Where some user may search
-// but not read, the run needs the file, and says that it cannot have it.
+// but not read, every run locks the file as well: a run that may read the
+// folder still holds it, as every run that can go on locks the folder too;
+// one that may not read it can hold nothing, and does nothing.
 TEST_F(Generator, NeedsAHoldFileOnlyWhereSomeUserMaySearchButNotRead)
 {
     if (on_windows)
         GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
     const struct {
         fs::perms mode;
-        bool needs_file;
+        bool refused;
     } modes[] = {
         {fs::perms(0700), false}, {fs::perms(0750), false}, {fs::perms(0705), false},
         {fs::perms(0755), false}, {fs::perms(0770), false}, {fs::perms(0707), false},
-        {fs::perms(0730), true},  {fs::perms(0703), true},  {fs::perms(0751), true},
-        {fs::perms(0715), true},  {fs::perms(0311), true},
+        {fs::perms(0730), false}, {fs::perms(0703), false}, {fs::perms(0751), false},
+        {fs::perms(0715), false}, {fs::perms(0311), true},  {fs::perms(0333), true},
     };
+    const RunOptions as_owner = {Console::ordinary, Rights::owners_only};
     const fs::path hold_file = folder.path() / ".gradegen-lock";
     for (const bool fifo : {false, true}) {
         fs::remove(hold_file);
@@ -419,13 +435,18 @@ TEST_F(Generator, NeedsAHoldFileOnlyWhereSomeUserMaySearchButNotRead)
             SCOPED_TRACE(std::string(fifo ? "a FIFO" : "a folder") + " at the name, mode " +
                          std::to_string(static_cast<int>(mode.mode)));
             fs::permissions(folder.path(), mode.mode);
-            const Outcome run = run_generator(folder.path());
+            const Outcome run = run_generator(folder.path(), {"--line-ends=lf"}, as_owner);
             fs::permissions(folder.path(), fs::perms::owner_all);
-            EXPECT_EQ(run.status, 0) << describe("the run", run);
-            EXPECT_EQ(run.err.find("cannot hold this folder") != std::string::npos, mode.needs_file)
-                << describe("the run", run);
+            SCOPED_TRACE(describe("the run", run));
+            EXPECT_EQ(run.status, mode.refused ? 1 : 0);
+            EXPECT_EQ(run.err,
+                      mode.refused ? hold_file_in_the_way(fifo ? "a FIFO" : "a folder") : "");
+            EXPECT_EQ(folder_contents(folder.path()).size(), mode.refused ? 1U : 11U);
             EXPECT_EQ(fs::status(hold_file).type(),
                       fifo ? fs::file_type::fifo : fs::file_type::directory);
+            for (const auto &entry : fs::directory_iterator(folder.path()))
+                if (entry.path() != hold_file)
+                    fs::remove(entry.path());
         }
     }
 }
@@ -586,6 +607,163 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
     } while (std::chrono::steady_clock::now() - start < budget && torn == 0);
     EXPECT_EQ(torn, 0) << "of " << rounds << " checks";
 }
+
+// What another user plants at the hold file's name in a shared folder, and
+// what the runs of a third user, who may not read the folder, then say: ""
+// where the runs still take turns by it. Root's runs may open an empty file
+// and hold it as any hold file, and remove it once they let go.
+struct PlantedCase {
+    const char *name;
+    std::string in_the_way;
+    bool taken_by_root = false;
+};
+
+void PrintTo(const PlantedCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PlantedHoldFile : public Generator, public testing::WithParamInterface<PlantedCase> {
+  protected:
+    // The users: the one who plants, and two who run gradegen.
+    static constexpr uid_t planter = other_user;
+    static constexpr uid_t runners[] = {65533, 65532};
+
+    OtherUsersPlace other;
+    // A folder of root's that every user may write and search but only
+    // root may read, where a user removes only what is that user's own.
+    fs::path shared = other.place.path() / "shared";
+    fs::path hold_file = shared / ".gradegen-lock";
+
+    void SetUp() override
+    {
+        Generator::SetUp();
+        if (on_windows)
+            GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root may plant a name as one user and run as others";
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms(01733));
+        plant(GetParam().name);
+    }
+
+    void plant(const std::string &kind)
+    {
+        const fs::path elsewhere = other.place.path() / "planter's own";
+        if (kind == "LinkToNothing") {
+            fs::create_symlink("nowhere", hold_file);
+        } else if (kind == "LinkToAFileOfAnotherUser") {
+            write_file(elsewhere, "");
+            ASSERT_EQ(chown(elsewhere.c_str(), planter, planter), 0) << std::strerror(errno);
+            fs::create_symlink(elsewhere, hold_file);
+        } else if (kind == "Folder") {
+            fs::create_directory(hold_file);
+        } else if (kind == "Fifo") {
+            ASSERT_EQ(mkfifo(hold_file.c_str(), 0600), 0) << std::strerror(errno);
+        } else {
+            write_file(hold_file, kind == "FileOfAnotherUser" ? "" : "a setter's notes");
+            fs::permissions(hold_file,
+                            kind == "FileOfAnotherUser" ? fs::perms(0600) : fs::perms(0644));
+        }
+        ASSERT_EQ(lchown(hold_file.c_str(), planter, planter), 0) << std::strerror(errno);
+    }
+
+    RunOptions as_runner(int which, bool own_network) const
+    {
+        RunOptions options;
+        options.user = runners[which];
+        options.program = other.program;
+        options.own_network = own_network;
+        return options;
+    }
+};
+
+// Every run of a user who may not read the folder, in this network
+// namespace or in one of its own, does nothing and says why, where no run
+// can lock what stands at the name; where the runs can lock it, they write
+// and check as anywhere. Root, who may read the folder, holds it by its
+// own lock and goes on. What was planted is left as it was.
+TEST_P(PlantedHoldFile, LeavesNoRunUnheld)
+{
+    const Files planted = folder_contents(shared);
+    const std::string &in_the_way = GetParam().in_the_way;
+    const std::string refusal = in_the_way.empty() ? "" : hold_file_in_the_way(in_the_way);
+    for (const bool own_network : {false, true}) {
+        for (const std::vector<std::string> &arguments :
+             {std::vector<std::string>{"--line-ends=lf"}, {"--check", "--line-ends=lf"}}) {
+            SCOPED_TRACE(testing::PrintToString(arguments) +
+                         (own_network ? " in a network of its own" : ""));
+            const Outcome run = run_generator(shared, arguments, as_runner(0, own_network));
+            SCOPED_TRACE(describe("the run", run));
+            if (!in_the_way.empty()) {
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.err, refusal);
+                EXPECT_EQ(folder_contents(shared), planted);
+            } else {
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.err, "");
+            }
+        }
+    }
+    const Outcome by_root = run_generator(shared, {"--line-ends=lf"});
+    EXPECT_EQ(by_root.status, 0) << describe("root's run", by_root);
+    EXPECT_EQ(by_root.err, "");
+    Files expected = expected_files(lf);
+    if (!GetParam().taken_by_root)
+        expected.insert(*planted.begin());
+    EXPECT_EQ(folder_contents(shared), expected);
+}
+
+// Writers and checks of two users, each in a network namespace of its own,
+// and root's writers beside them where root leaves the name as it is, for a
+// time budget: no check of a user
+// who may not read the folder ever sees a file that a writer has emptied,
+// as no such run does anything while the name is planted.
+TEST_P(PlantedHoldFile, NoCheckSeesAFileHalfWritten)
+{
+    const std::string &in_the_way = GetParam().in_the_way;
+    if (in_the_way.empty())
+        GTEST_SKIP() << "the runs take turns by the file, as RunsTakeTurns shows";
+    ASSERT_EQ(run_generator(shared, {"--line-ends=lf"}).status, 0);
+    const bool beside_root = !GetParam().taken_by_root;
+    if (!beside_root)
+        plant(GetParam().name);
+    const std::string refusal = hold_file_in_the_way(in_the_way);
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    int refused = 0;
+    do {
+        ++rounds;
+        const std::string line_ends = rounds % 2 == 0 ? "--line-ends=lf" : "--line-ends=crlf";
+        std::optional<StartedRun> root_writer;
+        if (beside_root)
+            root_writer.emplace(start_generator(shared, {line_ends}));
+        StartedRun writer = start_generator(shared, {line_ends}, as_runner(0, true));
+        StartedRun check = start_generator(shared, {"--check", line_ends}, as_runner(1, true));
+        const Outcome outcomes[] = {finished(writer), finished(check)};
+        if (root_writer) {
+            const Outcome by_root = finished(*root_writer);
+            ASSERT_EQ(by_root.status, 0) << describe("root's writer", by_root);
+        }
+        for (const Outcome &outcome : outcomes) {
+            if (outcome.status == 1 && outcome.err == refusal)
+                ++refused;
+            else
+                ADD_FAILURE() << describe("a run of a user who may not read the folder", outcome);
+        }
+    } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3));
+    std::cout << "of " << rounds << " rounds, " << refused << " of " << 2 * rounds
+              << " runs of other users did nothing and said why\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InAStickyFolder, PlantedHoldFile,
+    testing::Values(PlantedCase{"LinkToNothing", "a symbolic link"},
+                    PlantedCase{"LinkToAFileOfAnotherUser", "a symbolic link"},
+                    PlantedCase{"Folder", "a folder"}, PlantedCase{"Fifo", "a FIFO"},
+                    PlantedCase{"FileOfAnotherUser", "a file that this user may not open", true},
+                    PlantedCase{"NonEmptyFileOfAnotherUser", ""}),
+    [](const testing::TestParamInfo<PlantedCase> &info) { return std::string(info.param.name); });
 
 // With no descriptor to spare above the standard three, a run still holds
 // its folder: beside a holder it waits, and gives up.
