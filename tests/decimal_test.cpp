@@ -31,6 +31,8 @@ TEST(Decimal, WritesTheEdgesOfEachWidth)
 
 TEST(Decimal, WritesRandomValues)
 {
+    // The seed is fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::mt19937_64 random(20270102);
     for (int i = 0; i < 10000; ++i) {
         // Of every length, not only the longest.

@@ -272,6 +272,8 @@ TEST_F(Generator, AnswersNoInputThatAnEditorSavesDuringTheBatch)
     const auto first = std::chrono::steady_clock::now();
     (void)run_generator(folder.path(), arguments);
     const auto batch = std::chrono::steady_clock::now() - first;
+    // The seed is fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::mt19937 random(20270102);
     std::uniform_int_distribution<long long> moment(
         0, std::chrono::duration_cast<std::chrono::microseconds>(batch).count());
