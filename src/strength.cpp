@@ -66,10 +66,14 @@ struct Suggestions {
     int last_number = 0;
 };
 
+// The first number past `after` that is not one of the ten's and whose
+// input and answer are both free, so that the test's command replaces
+// nothing.
 int next_free_number(int after)
 {
     for (int k = after + 1;; ++k)
-        if (!is_one_of_the_ten(k) && !anything_at(numbered_input(k).bytes))
+        if (!is_one_of_the_ten(k) && !anything_at(numbered_input(k).bytes) &&
+            !anything_at(numbered_answer(k).bytes))
             return k;
 }
 
@@ -106,10 +110,10 @@ CaseLines case_lines(const Case &test_case)
 }
 
 // Lists a wrong solution that the set lets through, with the command that
-// adds a test that catches it, from where the user stands.
-void list_let_through(Run &run, const WrongSolution &wrong, int number)
+// adds `test_case`, a test that catches it, from where the user stands.
+void list_let_through(Run &run, const WrongSolution &wrong, const Case &test_case, int number)
 {
-    const NumberedInput name = numbered_input(number);
+    const NumberedName name = numbered_input(number);
     // The path and the command in room of the program's own, as they are
     // large for a stack.
     static FileName path;
@@ -118,13 +122,56 @@ void list_let_through(Run &run, const WrongSolution &wrong, int number)
     else
         (void)std::snprintf(path.bytes, sizeof path.bytes, "%s%c%s", run.folder_path,
                             path_separator, name.bytes);
-    const CaseLines lines = case_lines(wrong.catching);
+    const CaseLines lines = case_lines(test_case);
     const char *const line_texts[] = {lines.text[0], lines.text[1], lines.text[2]};
     static char command[sizeof path.bytes * 4 + sizeof lines + 256];
     (void)file_writing_command(line_texts, 3, run.settings.line_ends, path.bytes, command,
                                sizeof command);
     list(run, "%s: let through; a test that catches it: %s && gradegen%s%s --answer %s",
          {wrong.name, command, run.folder_options, line_ends_option(run), name.bytes});
+}
+
+bool catches(const Case &test_case, const WrongSolution &wrong)
+{
+    return wrong.answer(test_case) != reference_answer(test_case);
+}
+
+// The tests to suggest: for each entry that the set lets through, one of a
+// few tests that together catch them all, chosen greedily, each the one
+// that catches the most entries still let through; the broad tests first,
+// then the entries' own catching cases, which make sure of each.
+struct Cover {
+    const Case *test_for[most_wrong_solutions] = {};
+};
+
+const Case *candidate(std::size_t k)
+{
+    return k < broad_test_count ? &broad_tests[k] : &wrong_solutions[k - broad_test_count].catching;
+}
+
+Cover covered(const Judgement &judgement)
+{
+    Cover cover;
+    for (;;) {
+        const Case *best = nullptr;
+        std::size_t best_count = 0;
+        for (std::size_t k = 0; k < broad_test_count + judgement.count; ++k) {
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < judgement.count; ++i)
+                count += judgement.catches[i].test == nullptr && cover.test_for[i] == nullptr &&
+                         catches(*candidate(k), wrong_solutions[i]);
+            if (count > best_count) {
+                best = candidate(k);
+                best_count = count;
+            }
+        }
+        if (best == nullptr)
+            return cover;
+        for (std::size_t i = 0; i < judgement.count; ++i)
+            if (judgement.catches[i].test == nullptr && cover.test_for[i] == nullptr &&
+                catches(*best, wrong_solutions[i]))
+                cover.test_for[i] = best;
+    }
 }
 
 } // namespace
@@ -149,18 +196,20 @@ void judge_strength(Run &run, int argc, char **argv)
         hold_against(judgement, test_file_names[i], test_case(first_test + i / 2));
     std::size_t caught = 0;
     Suggestions suggestions;
+    const Cover cover = covered(judgement);
     for (std::size_t i = 0; i < judgement.count; ++i) {
         const Catch &found = judgement.catches[i];
         const WrongSolution &wrong = wrong_solutions[i];
         if (found.test == nullptr) {
-            list_let_through(run, wrong, number_for(suggestions, wrong.catching));
+            const Case &test_for = *cover.test_for[i];
+            list_let_through(run, wrong, test_for, number_for(suggestions, test_for));
             continue;
         }
         ++caught;
         list(run, "%s: caught by %s (answer %s; it gives %s)",
              {wrong.name, found.test, decimal(found.answer).digits, decimal(found.wrong).digits});
     }
-    list(run, "the set catches %s of %s",
+    list(run, "the set catches %s of the %s wrong solutions that gradegen knows",
          {decimal(static_cast<std::int64_t>(caught)).digits,
           decimal(static_cast<std::int64_t>(judgement.count)).digits});
     if (caught < judgement.count)

@@ -28,9 +28,16 @@ bool named_as_input_but_for_case(const char *name)
            (name[length - 1] == 'n' || name[length - 1] == 'N') && !named_as_input(name);
 }
 
-NumberedInput numbered_input(std::int64_t k)
+NumberedName numbered_input(std::int64_t k)
 {
-    NumberedInput name;
+    NumberedName name;
     (void)std::snprintf(name.bytes, sizeof name.bytes, ".%lld.in", static_cast<long long>(k));
+    return name;
+}
+
+NumberedName numbered_answer(std::int64_t k)
+{
+    NumberedName name;
+    (void)std::snprintf(name.bytes, sizeof name.bytes, ".%lld.out", static_cast<long long>(k));
     return name;
 }

@@ -12,8 +12,9 @@ bool named_as_input(const char *name);
 // counts would not take it for a test's input.
 bool named_as_input_but_for_case(const char *name);
 
-// The input's name of test number k: ".K.in".
-struct NumberedInput {
-    char bytes[sizeof ".-9223372036854775808.in"] = {};
+// The names of test number k: ".K.in" and ".K.out".
+struct NumberedName {
+    char bytes[sizeof ".-9223372036854775808.out"] = {};
 };
-NumberedInput numbered_input(std::int64_t k);
+NumberedName numbered_input(std::int64_t k);
+NumberedName numbered_answer(std::int64_t k);

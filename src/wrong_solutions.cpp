@@ -162,3 +162,15 @@ constexpr WrongSolution wrong_solutions[] = {
 };
 
 const std::size_t wrong_solution_count = std::size(wrong_solutions);
+
+// A total at the rule's edge, one past it with B values that differ, a
+// total whose reduction ends above 9999, and values past 16 bits with a
+// negative one.
+constexpr Case broad_tests[] = {
+    Case{1, {0, 9999}, {0, 1}},
+    Case{2, {0, 1, 9999}, {0, 1, 1}},
+    Case{2, {0, 10000, 1000}, {0, 1, 1}},
+    Case{2, {0, -1, 32768}, {0, 1, 2}},
+};
+
+const std::size_t broad_test_count = std::size(broad_tests);

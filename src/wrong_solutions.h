@@ -19,3 +19,8 @@ struct WrongSolution {
 
 extern const WrongSolution wrong_solutions[];
 extern const std::size_t wrong_solution_count;
+
+// Tests that each catch several entries at once, tried before the entries'
+// own catching cases where a few tests are to catch the rest.
+extern const Case broad_tests[];
+extern const std::size_t broad_test_count;

@@ -16,18 +16,18 @@ struct Entry {
 
 const Entry entries[] = {
     {"multiplies the sums", "(answer 500; it gives 1000)", "", 0},
-    {"takes every B as 100", "", "1\n1\n1\n", 1},
-    {"reads two values a row", "", "1\n1\n1\n", 1},
+    {"takes every B as 100", "", "2\n-1 32768\n1 2\n", 1},
+    {"reads two values a row", "", "1\n9999\n1\n", 2},
     {"leaves out the last pair", "(answer 500; it gives 300)", "", 0},
     {"leaves out the first pair", "(answer 500; it gives 200)", "", 0},
-    {"adds in 16 bits", "", "1\n32768\n1\n", 2},
-    {"drops the signs", "", "1\n-1\n1\n", 3},
-    {"reduces the running total", "", "2\n10000 1000\n1 1\n", 4},
-    {"never subtracts 1000", "", "1\n10000\n1\n", 5},
-    {"subtracts at 9999 already", "", "1\n9999\n1\n", 11},
-    {"subtracts only above 10000", "", "1\n10000\n1\n", 5},
+    {"adds in 16 bits", "", "2\n-1 32768\n1 2\n", 1},
+    {"drops the signs", "", "2\n-1 32768\n1 2\n", 1},
+    {"reduces the running total", "", "2\n10000 1000\n1 1\n", 3},
+    {"never subtracts 1000", "", "2\n-1 32768\n1 2\n", 1},
+    {"subtracts at 9999 already", "", "1\n9999\n1\n", 2},
+    {"subtracts only above 10000", "", "2\n1 9999\n1 1\n", 4},
     {"always subtracts 1000", "(answer 500; it gives -500)", "", 0},
-    {"keeps subtracting 1000 while above 9999", "", "1\n11000\n1\n", 12},
+    {"keeps subtracting 1000 while above 9999", "", "2\n-1 32768\n1 2\n", 1},
 };
 
 // The command that writes an input in the platform's shell: printf, or
@@ -61,7 +61,7 @@ std::string ten_tests_alone(const std::string &folder = "", const std::string &p
     std::string lines;
     for (const Entry &entry : entries)
         lines += entry_line(entry, folder, path) + "\n";
-    return lines + "the set catches 4 of 13\n";
+    return lines + "the set catches 4 of the 13 wrong solutions that gradegen knows\n";
 }
 
 // The ten tests alone catch 4 of the 13, whether or not they are in the
@@ -80,7 +80,8 @@ TEST_F(Generator, TellsWhatTheTenTestsLetThrough)
 }
 
 // Each suggested test, added by its command as given, catches its entry;
-// all of them together catch every one, with exit status 0.
+// all of them together catch every one, with exit status 0. They are as
+// few as a greedy cover gives: 4 for the 9 entries that the ten let through.
 TEST_F(Generator, SuggestsTestsThatCatchTheRest)
 {
     const Outcome alone = run_generator(folder.path(), {"--strength"});
@@ -111,17 +112,34 @@ TEST_F(Generator, SuggestsTestsThatCatchTheRest)
         if (std::find(suggested.begin(), suggested.end(), name) == suggested.end())
             suggested.push_back(name);
     }
-    EXPECT_EQ(suggested.size(), 7U);
+    EXPECT_EQ(suggested.size(), 4U);
     std::vector<std::string> arguments = {"--strength"};
     arguments.insert(arguments.end(), suggested.begin(), suggested.end());
     const Outcome all = run_generator(folder.path(), arguments);
     SCOPED_TRACE(describe("the run with every suggestion", all));
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.err, "");
-    EXPECT_NE(all.out.find(text("the set catches 13 of 13\n")), std::string::npos);
+    EXPECT_NE(all.out.find(text("the set catches 13 of the 13 wrong solutions that gradegen "
+                                "knows\n")),
+              std::string::npos);
     EXPECT_EQ(all.out.find("let through"), std::string::npos);
     for (const std::string &name : suggested)
         EXPECT_TRUE(fs::exists(folder.path() / (name.substr(0, name.size() - 3) + ".out")));
+}
+
+// A suggested test takes a number whose input and answer are both free: an
+// answer without its input is a file of the setter's that the command
+// would replace.
+TEST_F(Generator, NumbersASuggestionWhereItsInputAndAnswerAreFree)
+{
+    write_file(folder.path() / ".1.out", "a setter's answer");
+    write_file(folder.path() / ".3.in", "1\n2\n3\n");
+    const Outcome run = run_generator(folder.path(), {"--strength"});
+    SCOPED_TRACE(describe("the run", run));
+    for (const char *taken : {".1.in", ".3.in"})
+        EXPECT_EQ(run.out.find(std::string("> ") + taken), std::string::npos) << taken;
+    for (const char *free : {".2.in", ".4.in", ".5.in", ".11.in"})
+        EXPECT_NE(run.out.find(std::string("--answer ") + free), std::string::npos) << free;
 }
 
 // A FILE that --answer refuses is reported as --answer reports it and not
@@ -167,10 +185,12 @@ TEST_F(Generator, ReadsFilesAsAnswerDoesFromTheFolderOfC)
     // .1.in stands in the folder, so the first suggestion is .2.in.
     const std::string path = on_windows ? "\"my judge\\.2.in\"" : "'my judge/.2.in'";
     EXPECT_NE(run.out.find(text("adds in 16 bits: let through; a test that catches it: " +
-                                writing_command("1\n32768\n1\n", path) + " && gradegen -C " +
+                                writing_command("2\n-1 32768\n1 2\n", path) + " && gradegen -C " +
                                 quoted_folder + " --answer .2.in\n")),
               std::string::npos);
-    EXPECT_NE(run.out.find(text("the set catches 8 of 13\n")), std::string::npos);
+    EXPECT_NE(
+        run.out.find(text("the set catches 8 of the 13 wrong solutions that gradegen knows\n")),
+        std::string::npos);
     if (on_windows)
         return;
     std::smatch command;
@@ -178,7 +198,7 @@ TEST_F(Generator, ReadsFilesAsAnswerDoesFromTheFolderOfC)
                                   std::regex("adds in 16 bits: let through; a test that "
                                              "catches it: (.*)")));
     EXPECT_EQ(run_in_shell(folder.path(), command[1].str()), 0) << command[1].str();
-    EXPECT_EQ(read_file(folder.path() / "my judge" / ".2.out"), "31768");
+    EXPECT_EQ(read_file(folder.path() / "my judge" / ".2.out"), "64535");
 }
 
 } // namespace

@@ -41,12 +41,14 @@ TEST(TestNames, TheSeparatorBeforeDotInLeavesNoName)
     EXPECT_EQ(named_as_input_but_for_case("sub\\.IN"), !backslash_separates);
 }
 
-TEST(TestNames, ANumberedInputIsDotKDotIn)
+TEST(TestNames, ANumberedTestIsDotKDotInAndDotKDotOut)
 {
     EXPECT_EQ(std::string(numbered_input(1).bytes), ".1.in");
     EXPECT_EQ(std::string(numbered_input(11).bytes), ".11.in");
     EXPECT_EQ(std::string(numbered_input(-3).bytes), ".-3.in");
     EXPECT_EQ(std::string(numbered_input(9223372036854775807).bytes), ".9223372036854775807.in");
+    EXPECT_EQ(std::string(numbered_answer(-9223372036854775807 - 1).bytes),
+              ".-9223372036854775808.out");
 }
 
 } // namespace
