@@ -6,6 +6,7 @@
 
 #include "answer_inputs.h"
 #include "command_line.h"
+#include "form_edges.h"
 #include "platform.h"
 #include "problem.h"
 #include "ten_files.h"
@@ -31,10 +32,13 @@ constexpr std::size_t most_wrong_solutions = 32;
 struct Judgement {
     Catch catches[most_wrong_solutions];
     std::size_t count = 0;
+    bool tried[most_form_edges] = {};
 };
 
 void hold_against(Judgement &judgement, const char *test, const Case &test_case)
 {
+    for (std::size_t k = 0; k < form_edge_count; ++k)
+        judgement.tried[k] = judgement.tried[k] || form_edges[k].tried_by(test_case);
     const std::int64_t answer = reference_answer(test_case);
     for (std::size_t i = 0; i < judgement.count; ++i) {
         Catch &found = judgement.catches[i];
@@ -209,6 +213,10 @@ void judge_strength(Run &run, int argc, char **argv)
         list(run, "%s: caught by %s (answer %s; it gives %s)",
              {wrong.name, found.test, decimal(found.answer).digits, decimal(found.wrong).digits});
     }
+    for (std::size_t k = 0; k < form_edge_count; ++k)
+        if (!judgement.tried[k])
+            list(run, "no test tries %s: such a test holds %s",
+                 {form_edges[k].name, form_edges[k].held});
     list(run, "the set catches %s of the %s wrong solutions that gradegen knows",
          {decimal(static_cast<std::int64_t>(caught)).digits,
           decimal(static_cast<std::int64_t>(judgement.count)).digits});

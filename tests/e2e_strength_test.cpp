@@ -56,12 +56,58 @@ std::string entry_line(const Entry &entry, const std::string &folder = "",
            " && gradegen" + (folder.empty() ? "" : " -C " + folder) + " --answer " + name;
 }
 
+// Each edge of the form, with an input that tries it and no other edge, at
+// the bounds of the others where it can, and the line that says that no
+// test tries it.
+struct EdgeRow {
+    const char *input;
+    const char *line;
+};
+
+const EdgeRow edges[] = {
+    {"0\n\n\n", "no test tries n = 0: such a test holds n of 0 and two empty rows"},
+    {"14\n1 1 1 1 1 1 1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1 1 1 1 1 1 1\n",
+     "no test tries n = 14: such a test holds n of 14, the most values a row holds"},
+    {"2\n1 1\n1 2\n",
+     "no test tries B values that differ: such a test holds two values of B that differ"},
+    {"1\n-32768\n-1\n", "no test tries a negative value: such a test holds a value below 0"},
+    {"1\n1\n32768\n", "no test tries a value past 16 bits: such a test holds a value above "
+                      "32767 or below -32768"},
+    {"1\n9999\n1\n", "no test tries a sum of 9999: such a test holds products that add up to "
+                     "9999, the largest sum that is answered as it is"},
+    {"1\n10000\n1\n", "no test tries a sum of 10000: such a test holds products that add up "
+                      "to 10000, the smallest that loses 1000"},
+    {"3\n32767 32767 4\n32767 32767 32767\n",
+     "no test tries a sum near the end of 32 bits: such a test holds products that add up to "
+     "within 1000 of 2147483647 or of -2147483648"},
+};
+
 std::string ten_tests_alone(const std::string &folder = "", const std::string &path = "")
 {
     std::string lines;
     for (const Entry &entry : entries)
         lines += entry_line(entry, folder, path) + "\n";
+    for (const EdgeRow &edge : edges)
+        lines += std::string(edge.line) + "\n";
     return lines + "the set catches 4 of the 13 wrong solutions that gradegen knows\n";
+}
+
+// The ten try no edge of the form; an input that tries one edge takes its
+// line away, and leaves every other.
+TEST_F(Generator, SaysWhichEdgesOfTheFormNoTestTries)
+{
+    const std::string line_end = on_windows ? "\r\n" : "\n";
+    for (const EdgeRow &tried : edges) {
+        SCOPED_TRACE(tried.line);
+        write_file(folder.path() / "edge.in",
+                   std::regex_replace(tried.input, std::regex("\n"), line_end));
+        const Outcome run = run_generator(folder.path(), {"--strength", "edge.in"});
+        EXPECT_EQ(run.err, "") << describe("the run", run);
+        for (const EdgeRow &edge : edges)
+            EXPECT_EQ(run.out.find(text(std::string(edge.line) + "\n")) == std::string::npos,
+                      &edge == &tried)
+                << edge.line;
+    }
 }
 
 // The ten tests alone catch 4 of the 13, whether or not they are in the
