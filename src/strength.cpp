@@ -26,9 +26,6 @@ struct Catch {
     std::int64_t wrong = 0;
 };
 
-// Room for the catalogue: checked where it is defined.
-constexpr std::size_t most_wrong_solutions = 32;
-
 struct Judgement {
     Catch catches[most_wrong_solutions];
     std::size_t count = 0;
@@ -184,7 +181,6 @@ void judge_strength(Run &run, int argc, char **argv)
 {
     Judgement judgement;
     judgement.count = wrong_solution_count;
-    static_assert(most_wrong_solutions >= 13, "room for the catalogue");
     bool after_end = false;
     for (int i = next_file(argc, argv, 1, after_end); i != 0;
          i = next_file(argc, argv, i + 1, after_end)) {

@@ -142,6 +142,80 @@ std::int64_t keeps_subtracting(const Case &c)
     return total - 1000 * ((total - 9999 + 999) / 1000);
 }
 
+std::int64_t takes_b1_for_every_pair(const Case &c)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        total = wrapped(total + std::int64_t{wrapped(std::int64_t{c.A[j]} * c.B[1])});
+    return reduced(total);
+}
+
+std::int64_t pairs_a_with_b_reversed(const Case &c)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        total = wrapped(total + std::int64_t{wrapped(std::int64_t{c.A[j]} * c.B[c.n + 1 - j])});
+    return reduced(total);
+}
+
+std::int64_t applies_the_rule_to_each_product(const Case &c)
+{
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        total = wrapped(total + reduced(wrapped(std::int64_t{c.A[j]} * c.B[j])));
+    return total;
+}
+
+// A float holds 24 bits of a value: past 2^24 the sum is rounded.
+std::int64_t adds_in_a_float(const Case &c)
+{
+    float total = 0.0F;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        total += static_cast<float>(wrapped(std::int64_t{c.A[j]} * c.B[j]));
+    if (total > 9999.0F)
+        total -= 1000.0F;
+    return static_cast<std::int64_t>(total);
+}
+
+// Each row read as a line, of which only the first two values are taken.
+std::int64_t reads_two_values_a_line(const Case &c)
+{
+    return reduced(products(c, 1, c.n < 2 ? c.n : 2));
+}
+
+std::int64_t applies_the_rule_to_the_sum_of_a(const Case &c)
+{
+    std::int32_t sum_a = 0;
+    for (std::int32_t j = 1; j <= c.n; ++j)
+        sum_a = wrapped(std::int64_t{sum_a} + c.A[j]);
+    const std::int32_t total = products(c, 1, c.n);
+    return sum_a > 9999 ? wrapped(std::int64_t{total} - 1000) : total;
+}
+
+std::int64_t drops_the_sign_of_the_total(const Case &c)
+{
+    const std::int64_t total = products(c, 1, c.n);
+    return reduced(wrapped(total < 0 ? -total : total));
+}
+
+std::int64_t compares_the_total_as_unsigned(const Case &c)
+{
+    const std::int32_t total = products(c, 1, c.n);
+    return static_cast<std::uint32_t>(total) > 9999U ? wrapped(std::int64_t{total} - 1000) : total;
+}
+
+// Rows of room for 10 values, read as far as there is room: past 10 pairs
+// the B row is read from the rest of row A.
+std::int64_t has_room_for_10_values_a_row(const Case &c)
+{
+    constexpr std::int32_t room = 10;
+    const std::int32_t kept = c.n < room ? c.n : room;
+    std::int32_t total = 0;
+    for (std::int32_t j = 1; j <= kept; ++j)
+        total = wrapped(total + std::int64_t{wrapped(std::int64_t{c.A[j]} * word_of(c, kept + j))});
+    return reduced(total);
+}
+
 } // namespace
 
 // Each catching case is n, then A and B from position 1 on.
@@ -159,17 +233,31 @@ constexpr WrongSolution wrong_solutions[] = {
     {"subtracts only above 10000", subtracts_only_above_10000, Case{1, {0, 10000}, {0, 1}}},
     {"always subtracts 1000", always_subtracts, Case{1, {0, 1}, {0, 1}}},
     {"keeps subtracting 1000 while above 9999", keeps_subtracting, Case{1, {0, 11000}, {0, 1}}},
+    {"takes B[1] for every pair", takes_b1_for_every_pair, Case{2, {0, 1, 1}, {0, 1, 2}}},
+    {"pairs A with B reversed", pairs_a_with_b_reversed, Case{2, {0, 1, 0}, {0, 0, 1}}},
+    {"applies the rule to each product", applies_the_rule_to_each_product,
+     Case{2, {0, 5000, 5000}, {0, 1, 1}}},
+    {"adds in a float", adds_in_a_float, Case{1, {0, 16777217}, {0, 1}}},
+    {"reads the first two values of each line", reads_two_values_a_line,
+     Case{3, {0, 1, 1, 1}, {0, 1, 1, 1}}},
+    {"applies the rule to the sum of A", applies_the_rule_to_the_sum_of_a,
+     Case{1, {0, 1}, {0, 10000}}},
+    {"drops the sign of the total", drops_the_sign_of_the_total, Case{1, {0, -1}, {0, 1}}},
+    {"compares the total as unsigned", compares_the_total_as_unsigned, Case{1, {0, -1}, {0, 1}}},
+    {"has room for 10 values a row", has_room_for_10_values_a_row,
+     Case{11, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}},
 };
+
+static_assert(std::size(wrong_solutions) <= most_wrong_solutions, "room for the catalogue");
 
 const std::size_t wrong_solution_count = std::size(wrong_solutions);
 
 // A total at the rule's edge, one past it with B values that differ, a
-// total whose reduction ends above 9999, and values past 16 bits with a
-// negative one.
+// total whose reduction ends above 9999, values past 16 bits with a
+// negative one, and a total past what a float holds whole, from a small A.
 constexpr Case broad_tests[] = {
-    Case{1, {0, 9999}, {0, 1}},
-    Case{2, {0, 1, 9999}, {0, 1, 1}},
-    Case{2, {0, 10000, 1000}, {0, 1, 1}},
+    Case{1, {0, 1}, {0, 16777217}},     Case{1, {0, 9999}, {0, 1}},
+    Case{2, {0, 1, 9999}, {0, 1, 1}},   Case{2, {0, 10000, 1000}, {0, 1, 1}},
     Case{2, {0, -1, 32768}, {0, 1, 2}},
 };
 

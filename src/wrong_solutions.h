@@ -17,6 +17,9 @@ struct WrongSolution {
     Case catching;
 };
 
+// Room for the catalogue, as a run keeps what each of its tests catches.
+constexpr std::size_t most_wrong_solutions = 32;
+
 extern const WrongSolution wrong_solutions[];
 extern const std::size_t wrong_solution_count;
 

@@ -16,18 +16,28 @@ struct Entry {
 
 const Entry entries[] = {
     {"multiplies the sums", "(answer 500; it gives 1000)", "", 0},
-    {"takes every B as 100", "", "2\n-1 32768\n1 2\n", 1},
-    {"reads two values a row", "", "1\n9999\n1\n", 2},
+    {"takes every B as 100", "", "1\n1\n16777217\n", 1},
+    {"reads two values a row", "", "1\n1\n16777217\n", 1},
     {"leaves out the last pair", "(answer 500; it gives 300)", "", 0},
     {"leaves out the first pair", "(answer 500; it gives 200)", "", 0},
-    {"adds in 16 bits", "", "2\n-1 32768\n1 2\n", 1},
-    {"drops the signs", "", "2\n-1 32768\n1 2\n", 1},
+    {"adds in 16 bits", "", "1\n1\n16777217\n", 1},
+    {"drops the signs", "", "2\n-1 32768\n1 2\n", 2},
     {"reduces the running total", "", "2\n10000 1000\n1 1\n", 3},
-    {"never subtracts 1000", "", "2\n-1 32768\n1 2\n", 1},
-    {"subtracts at 9999 already", "", "1\n9999\n1\n", 2},
-    {"subtracts only above 10000", "", "2\n1 9999\n1 1\n", 4},
+    {"never subtracts 1000", "", "1\n1\n16777217\n", 1},
+    {"subtracts at 9999 already", "", "1\n9999\n1\n", 4},
+    {"subtracts only above 10000", "", "2\n1 9999\n1 1\n", 5},
     {"always subtracts 1000", "(answer 500; it gives -500)", "", 0},
-    {"keeps subtracting 1000 while above 9999", "", "2\n-1 32768\n1 2\n", 1},
+    {"keeps subtracting 1000 while above 9999", "", "1\n1\n16777217\n", 1},
+    {"takes B[1] for every pair", "", "2\n-1 32768\n1 2\n", 2},
+    {"pairs A with B reversed", "", "2\n-1 32768\n1 2\n", 2},
+    {"applies the rule to each product", "", "2\n1 9999\n1 1\n", 5},
+    {"adds in a float", "", "1\n1\n16777217\n", 1},
+    {"reads the first two values of each line", "",
+     "11\n1 1 1 1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1 1 1 1\n", 11},
+    {"applies the rule to the sum of A", "", "1\n1\n16777217\n", 1},
+    {"drops the sign of the total", "", "1\n-1\n1\n", 12},
+    {"compares the total as unsigned", "", "1\n-1\n1\n", 12},
+    {"has room for 10 values a row", "", "11\n1 1 1 1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1 1 1 1\n", 11},
 };
 
 // The command that writes an input in the platform's shell: printf, or
@@ -89,7 +99,7 @@ std::string ten_tests_alone(const std::string &folder = "", const std::string &p
         lines += entry_line(entry, folder, path) + "\n";
     for (const EdgeRow &edge : edges)
         lines += std::string(edge.line) + "\n";
-    return lines + "the set catches 4 of the 13 wrong solutions that gradegen knows\n";
+    return lines + "the set catches 4 of the 22 wrong solutions that gradegen knows\n";
 }
 
 // The ten try no edge of the form; an input that tries one edge takes its
@@ -110,7 +120,7 @@ TEST_F(Generator, SaysWhichEdgesOfTheFormNoTestTries)
     }
 }
 
-// The ten tests alone catch 4 of the 13, whether or not they are in the
+// The ten tests alone catch 4 of the 22, whether or not they are in the
 // folder, and the run says so with exit status 1.
 TEST_F(Generator, TellsWhatTheTenTestsLetThrough)
 {
@@ -127,7 +137,7 @@ TEST_F(Generator, TellsWhatTheTenTestsLetThrough)
 
 // Each suggested test, added by its command as given, catches its entry;
 // all of them together catch every one, with exit status 0. They are as
-// few as a greedy cover gives: 4 for the 9 entries that the ten let through.
+// few as a greedy cover gives: 7 for the 18 entries that the ten let through.
 TEST_F(Generator, SuggestsTestsThatCatchTheRest)
 {
     const Outcome alone = run_generator(folder.path(), {"--strength"});
@@ -144,12 +154,15 @@ TEST_F(Generator, SuggestsTestsThatCatchTheRest)
                        std::regex_replace(entry.input, std::regex("\n"), "\r\n"));
             ASSERT_EQ(run_generator(folder.path(), {"--answer", name}).status, 0);
         } else {
-            std::smatch command;
-            ASSERT_TRUE(
-                std::regex_search(alone.out, command,
-                                  std::regex(std::string(entry.name) +
-                                             ": let through; a test that catches it: (.*)")));
-            ASSERT_EQ(run_in_shell(folder.path(), command[1].str()), 0) << command[1].str();
+            // The names hold a regex's letters ("B[1]"): the line is found
+            // by its words as they stand.
+            const std::string start =
+                "\n" + std::string(entry.name) + ": let through; a test that catches it: ";
+            const std::size_t at = ("\n" + alone.out).find(start);
+            ASSERT_NE(at, std::string::npos) << entry.name;
+            const std::size_t from = at + start.size() - 1;
+            const std::string command = alone.out.substr(from, alone.out.find('\n', from) - from);
+            ASSERT_EQ(run_in_shell(folder.path(), command), 0) << command;
         }
         const Outcome one = run_generator(folder.path(), {"--strength", name});
         EXPECT_NE(one.out.find(std::string(entry.name) + ": caught by " + name + " "),
@@ -158,14 +171,14 @@ TEST_F(Generator, SuggestsTestsThatCatchTheRest)
         if (std::find(suggested.begin(), suggested.end(), name) == suggested.end())
             suggested.push_back(name);
     }
-    EXPECT_EQ(suggested.size(), 4U);
+    EXPECT_EQ(suggested.size(), 7U);
     std::vector<std::string> arguments = {"--strength"};
     arguments.insert(arguments.end(), suggested.begin(), suggested.end());
     const Outcome all = run_generator(folder.path(), arguments);
     SCOPED_TRACE(describe("the run with every suggestion", all));
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.err, "");
-    EXPECT_NE(all.out.find(text("the set catches 13 of the 13 wrong solutions that gradegen "
+    EXPECT_NE(all.out.find(text("the set catches 22 of the 22 wrong solutions that gradegen "
                                 "knows\n")),
               std::string::npos);
     EXPECT_EQ(all.out.find("let through"), std::string::npos);
@@ -235,7 +248,7 @@ TEST_F(Generator, ReadsFilesAsAnswerDoesFromTheFolderOfC)
                                 quoted_folder + " --answer .2.in\n")),
               std::string::npos);
     EXPECT_NE(
-        run.out.find(text("the set catches 8 of the 13 wrong solutions that gradegen knows\n")),
+        run.out.find(text("the set catches 8 of the 22 wrong solutions that gradegen knows\n")),
         std::string::npos);
     if (on_windows)
         return;

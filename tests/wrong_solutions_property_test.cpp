@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -161,6 +165,62 @@ const std::map<std::string, Expected> &expected_answers()
                  total -= 1000;
              return total;
          }},
+        {"takes B[1] for every pair",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total = in_32(total + in_32(a_of(w, j) * b_of(w, 1)));
+             return rule(total);
+         }},
+        {"pairs A with B reversed",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total = in_32(total + in_32(a_of(w, j) * b_of(w, w.n + 1 - j)));
+             return rule(total);
+         }},
+        {"applies the rule to each product",
+         [](const Words &w) {
+             std::int64_t total = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total = in_32(total + rule(in_32(a_of(w, j) * b_of(w, j))));
+             return total;
+         }},
+        {"adds in a float",
+         [](const Words &w) {
+             float total = 0.0F;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 total += static_cast<float>(in_32(a_of(w, j) * b_of(w, j)));
+             return static_cast<std::int64_t>(total > 9999.0F ? total - 1000.0F : total);
+         }},
+        {"reads the first two values of each line",
+         [](const Words &w) {
+             return rule(sum_of_products(w, 1, std::min<std::int64_t>(w.n, 2)));
+         }},
+        {"applies the rule to the sum of A",
+         [](const Words &w) {
+             std::int64_t sum_a = 0;
+             for (std::int64_t j = 1; j <= w.n; ++j)
+                 sum_a = in_32(sum_a + a_of(w, j));
+             const std::int64_t total = sum_of_products(w, 1, w.n);
+             return sum_a > 9999 ? in_32(total - 1000) : total;
+         }},
+        {"drops the sign of the total",
+         [](const Words &w) { return rule(in_32(std::llabs(sum_of_products(w, 1, w.n)))); }},
+        {"compares the total as unsigned",
+         [](const Words &w) {
+             const std::int64_t total = sum_of_products(w, 1, w.n);
+             return (total < 0 || total > 9999) ? in_32(total - 1000) : total;
+         }},
+        {"has room for 10 values a row",
+         [](const Words &w) {
+             const std::int64_t kept = std::min<std::int64_t>(w.n, 10);
+             std::int64_t total = 0;
+             for (std::int64_t j = 0; j < kept; ++j)
+                 total = in_32(total + in_32(w.after[static_cast<std::size_t>(j)] *
+                                             w.after[static_cast<std::size_t>(kept + j)]));
+             return rule(total);
+         }},
     };
     return table;
 }
@@ -235,6 +295,15 @@ TEST(WrongSolutions, AreTheCatalogueInItsOrder)
         "subtracts only above 10000",
         "always subtracts 1000",
         "keeps subtracting 1000 while above 9999",
+        "takes B[1] for every pair",
+        "pairs A with B reversed",
+        "applies the rule to each product",
+        "adds in a float",
+        "reads the first two values of each line",
+        "applies the rule to the sum of A",
+        "drops the sign of the total",
+        "compares the total as unsigned",
+        "has room for 10 values a row",
     };
     std::vector<std::string> names;
     for (std::size_t i = 0; i < wrong_solution_count; ++i)
@@ -274,6 +343,114 @@ TEST(WrongSolutions, EachCatchingInputCatchesItsEntry)
             << wrong.name << ": " << text;
         EXPECT_EQ(reference_answer(read_case(text)), *answer) << text;
     }
+}
+
+// The program of each entry, as a contestant writes it, by the entry's name.
+const std::map<std::string, std::string> &programs()
+{
+    static const std::map<std::string, std::string> table = {
+        {"multiplies the sums", "multiplies_the_sums"},
+        {"takes every B as 100", "takes_every_b_as_100"},
+        {"reads two values a row", "reads_two_values_a_row"},
+        {"leaves out the last pair", "leaves_out_the_last_pair"},
+        {"leaves out the first pair", "leaves_out_the_first_pair"},
+        {"adds in 16 bits", "adds_in_16_bits"},
+        {"drops the signs", "drops_the_signs"},
+        {"reduces the running total", "reduces_the_running_total"},
+        {"never subtracts 1000", "never_subtracts"},
+        {"subtracts at 9999 already", "subtracts_at_9999"},
+        {"subtracts only above 10000", "subtracts_only_above_10000"},
+        {"always subtracts 1000", "always_subtracts"},
+        {"keeps subtracting 1000 while above 9999", "keeps_subtracting"},
+        {"takes B[1] for every pair", "takes_b1_for_every_pair"},
+        {"pairs A with B reversed", "pairs_a_with_b_reversed"},
+        {"applies the rule to each product", "applies_the_rule_to_each_product"},
+        {"adds in a float", "adds_in_a_float"},
+        {"reads the first two values of each line", "reads_the_first_two_values_of_each_line"},
+        {"applies the rule to the sum of A", "applies_the_rule_to_the_sum_of_a"},
+        {"drops the sign of the total", "drops_the_sign_of_the_total"},
+        {"compares the total as unsigned", "compares_the_total_as_unsigned"},
+        {"has room for 10 values a row", "has_room_for_10_values_a_row"},
+    };
+    return table;
+}
+
+// What the program of `entry` prints for `input`, given as its standard
+// input through a pipe, which holds any input of the form whole.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the program, then its input.
+std::string printed_by(const std::string &entry, const std::string &input)
+{
+    const std::string program = std::string(WRONG_PROGRAMS) + "/" + programs().at(entry);
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+        return "<no pipe>";
+    (void)write(in[1], input.data(), input.size());
+    close(in[1]);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]);
+        close(out[0]);
+        close(out[1]);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    (void)waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? printed : "<failed> " + printed;
+}
+
+TEST(WrongSolutionsAgainstPrograms, EachEntryHasItsProgram)
+{
+    ASSERT_EQ(programs().size(), wrong_solution_count);
+    for (std::size_t i = 0; i < wrong_solution_count; ++i)
+        EXPECT_EQ(programs().count(wrong_solutions[i].name), 1U) << wrong_solutions[i].name;
+}
+
+// Each entry answers as its program prints: on each entry's catching case
+// and the broad tests, which each program's own catching case catches, and
+// on random inputs of the form from a seed, for a time budget.
+TEST(WrongSolutionsAgainstPrograms, AnswerAsTheirProgramsPrint)
+{
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < wrong_solution_count; ++i)
+        inputs.push_back(text_of(wrong_solutions[i].catching));
+    for (std::size_t k = 0; k < broad_test_count; ++k)
+        inputs.push_back(text_of(broad_tests[k]));
+    for (std::size_t i = 0; i < wrong_solution_count; ++i) {
+        const WrongSolution &wrong = wrong_solutions[i];
+        const std::string answer = std::to_string(reference_answer(wrong.catching)) + "\n";
+        EXPECT_NE(printed_by(wrong.name, text_of(wrong.catching)), answer)
+            << wrong.name << "'s program is not caught by its case";
+    }
+    // The seed is fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937_64 random(20270102);
+    const auto start = std::chrono::steady_clock::now();
+    int tried = 0;
+    for (std::size_t next = 0;
+         next < inputs.size() || std::chrono::steady_clock::now() - start < std::chrono::seconds(3);
+         ++next) {
+        const std::string text = next < inputs.size() ? inputs[next] : valid_input(random);
+        const Case test_case = read_case(text);
+        for (std::size_t i = 0; i < wrong_solution_count; ++i) {
+            const WrongSolution &wrong = wrong_solutions[i];
+            ASSERT_EQ(printed_by(wrong.name, text), std::to_string(wrong.answer(test_case)) + "\n")
+                << wrong.name << " on " << testing::PrintToString(text);
+        }
+        ++tried;
+    }
+    std::cout << "each of the " << wrong_solution_count << " programs ran on " << tried
+              << " inputs\n";
 }
 
 } // namespace

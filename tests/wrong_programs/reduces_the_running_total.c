@@ -1,0 +1,21 @@
+/* Subtracts 1000 from the sum so far, each time it is above 9999. */
+#include <stdio.h>
+
+int a[15], b[15];
+
+int main(void)
+{
+    int n, j, total = 0;
+    scanf("%d", &n);
+    for (j = 0; j < n; j++)
+        scanf("%d", &a[j]);
+    for (j = 0; j < n; j++)
+        scanf("%d", &b[j]);
+    for (j = 0; j < n; j++) {
+        total += a[j] * b[j];
+        if (total > 9999)
+            total -= 1000;
+    }
+    printf("%d\n", total);
+    return 0;
+}
