@@ -24,3 +24,22 @@ add_test(NAME ${machine}.static_program_for_the_machine
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_static_elf.cmake)
 set_tests_properties(${machine}.static_program_for_the_machine PROPERTIES
   LABELS ${machine} TIMEOUT 30)
+
+# The wrong solutions' programs, as contestants write them, built for the
+# machine and held against the catalogue's models under QEMU.
+find_program(CC_${machine} ${machine}-linux-gnu-gcc REQUIRED)
+set(wrong_dir ${CMAKE_CURRENT_BINARY_DIR}/wrong_programs_${machine})
+set(wrong_built "")
+foreach(source IN LISTS wrong_programs)
+  get_filename_component(wrong ${source} NAME_WE)
+  add_custom_command(OUTPUT ${wrong_dir}/${wrong}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${wrong_dir}
+    COMMAND ${CC_${machine}} -O2 -static -fwrapv -o ${wrong_dir}/${wrong} ${source}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND wrong_built ${wrong_dir}/${wrong})
+endforeach()
+add_custom_target(wrong_programs_${machine} ALL DEPENDS ${wrong_built})
+add_test(NAME ${machine}.WrongSolutionsAgainstPrograms
+  COMMAND wrong_solutions_property_test --gtest_filter=WrongSolutionsAgainstPrograms.*)
+set_tests_properties(${machine}.WrongSolutionsAgainstPrograms PROPERTIES LABELS ${machine}
+  TIMEOUT 300 ENVIRONMENT "GRADEGEN_WRONG_PROGRAMS=${wrong_dir};GRADEGEN_EMULATOR=${QEMU_${machine}}")

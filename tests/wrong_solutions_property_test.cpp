@@ -375,12 +375,23 @@ const std::map<std::string, std::string> &programs()
     return table;
 }
 
+// Where the programs are, and the emulator that runs them: those built
+// here, or where GRADEGEN_WRONG_PROGRAMS says, those of another machine,
+// under the emulator that GRADEGEN_EMULATOR names.
+std::string from_environment(const char *name, const char *otherwise)
+{
+    const char *const value = std::getenv(name);
+    return value != nullptr ? value : otherwise;
+}
+
 // What the program of `entry` prints for `input`, given as its standard
 // input through a pipe, which holds any input of the form whole.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the program, then its input.
 std::string printed_by(const std::string &entry, const std::string &input)
 {
-    const std::string program = std::string(WRONG_PROGRAMS) + "/" + programs().at(entry);
+    static const std::string folder = from_environment("GRADEGEN_WRONG_PROGRAMS", WRONG_PROGRAMS);
+    static const std::string emulator = from_environment("GRADEGEN_EMULATOR", "");
+    const std::string program = folder + "/" + programs().at(entry);
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0)
@@ -394,7 +405,11 @@ std::string printed_by(const std::string &entry, const std::string &input)
         close(in[0]);
         close(out[0]);
         close(out[1]);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        if (emulator.empty())
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        else
+            execl(emulator.c_str(), emulator.c_str(), program.c_str(),
+                  static_cast<char *>(nullptr));
         _exit(127);
     }
     close(in[0]);
