@@ -51,6 +51,27 @@ gtest_discover_tests(e2e_test
              --file-holder=${file_holder} ${quota_fs_option}
   PROPERTIES FIXTURES_REQUIRED wine LABELS windows TIMEOUT 60)
 
+# The wrong solutions' programs, as contestants write them, built for
+# Windows and held against the catalogue's models under Wine.
+find_program(MINGW_CC x86_64-w64-mingw32-gcc REQUIRED)
+set(wrong_dir ${CMAKE_CURRENT_BINARY_DIR}/wrong_programs_windows)
+set(wrong_built "")
+foreach(source IN LISTS wrong_programs)
+  get_filename_component(wrong ${source} NAME_WE)
+  add_custom_command(OUTPUT ${wrong_dir}/${wrong}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${wrong_dir}
+    COMMAND ${MINGW_CC} -O2 -static -fwrapv -o ${wrong_dir}/${wrong}.exe ${source}
+    COMMAND ${CMAKE_COMMAND} -E rename ${wrong_dir}/${wrong}.exe ${wrong_dir}/${wrong}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND wrong_built ${wrong_dir}/${wrong})
+endforeach()
+add_custom_target(wrong_programs_windows ALL DEPENDS ${wrong_built})
+add_test(NAME windows.WrongSolutionsAgainstPrograms
+  COMMAND wrong_solutions_property_test --gtest_filter=WrongSolutionsAgainstPrograms.*)
+set_tests_properties(windows.WrongSolutionsAgainstPrograms PROPERTIES LABELS windows
+  TIMEOUT 600 FIXTURES_REQUIRED wine
+  ENVIRONMENT "GRADEGEN_WRONG_PROGRAMS=${wrong_dir};GRADEGEN_EMULATOR=${wine}")
+
 add_test(NAME windows.imports_system_dlls_and_wide_calls
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=${windows_gradegen}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)

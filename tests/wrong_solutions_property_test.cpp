@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -421,6 +422,8 @@ std::string printed_by(const std::string &entry, const std::string &input)
     close(out[0]);
     int status = 0;
     (void)waitpid(child, &status, 0);
+    // A Windows program ends its lines in CR LF.
+    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? printed : "<failed> " + printed;
 }
 
