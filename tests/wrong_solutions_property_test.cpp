@@ -379,6 +379,7 @@ const std::map<std::string, std::string> &programs()
 // Where the programs are, and the emulator that runs them: those built
 // here, or where GRADEGEN_WRONG_PROGRAMS says, those of another machine,
 // under the emulator that GRADEGEN_EMULATOR names.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the name, then its default.
 std::string from_environment(const char *name, const char *otherwise)
 {
     const char *const value = std::getenv(name);
