@@ -33,20 +33,38 @@ struct AnswerText {
     std::size_t length = 0;
 };
 
+// How a way back takes the input again, in the run's own mode: its
+// options, and what that command does with the input, from a file and from
+// a pipe.
+struct AgainWords {
+    const char *options;
+    const char *does;
+    const char *does_from_pipe;
+};
+
+AgainWords again_words(const Run &run)
+{
+    if (run.settings.strength)
+        return {"--strength ", "takes it", "takes it, given the same standard input"};
+    if (run.settings.mode == Mode::check)
+        return {"--check --answer ", "checks it", "checks it, given the same standard input"};
+    return {"--answer ", "answers it", "answers it, given the same standard input"};
+}
+
 // A refusal of standard input whose way back is a command: the whole
 // command, from the file that standard input reads, where the system names
 // it; from a pipe, the command that the same input must be given to.
 // (--check --answer reads no standard input.)
 [[gnu::noinline]] void report_standard_input_fault(Run &run, const InputFault &fault)
 {
+    const AgainWords again = again_words(run);
     FileName input;
     if (standard_input_file(input.bytes, sizeof input.bytes))
         fail(run, "standard input", fault.reason,
-             {run.folder_options, "--answer ", "< ", input.bytes, "answers it"});
+             {run.folder_options, again.options, "< ", input.bytes, again.does});
     else
         fail(run, "standard input", fault.reason,
-             {run.folder_options, "--answer ", "", "-",
-              "answers it, given the same standard input"});
+             {run.folder_options, again.options, "", "-", again.does_from_pipe});
 }
 
 // Reads an input from `fd`, of `size` bytes where that is known (see
@@ -66,15 +84,14 @@ bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const cha
     FaultWords words;
     const InputFault fault =
         read_input_text(seen, seen.size() < sizeof bytes, run.settings.line_ends, test_case, words);
-    const bool check = run.settings.mode == Mode::check;
     if (!fault.has_reason())
         return true;
+    const AgainWords again = again_words(run);
     if (fault.has_token())
         fail(run, name, fault.reason, {fault.token});
     else if (command_name != nullptr)
         fail(run, name, fault.reason,
-             {run.folder_options, check ? "--check --answer " : "--answer ", "", command_name,
-              check ? "checks it" : "answers it"});
+             {run.folder_options, again.options, "", command_name, again.does});
     else
         report_standard_input_fault(run, fault);
     return false;

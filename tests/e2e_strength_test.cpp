@@ -205,6 +205,25 @@ TEST_F(Generator, NumbersASuggestionWhereItsInputAndAnswerAreFree)
 // counted; a FILE in a folder below is named from the folder of -C, and the
 // suggestions name the first numbers that are free there, from where the
 // user stands.
+// A FILE with the other line ends is refused with a way back that judges
+// it again, in --strength's own command, and that command takes it.
+TEST_F(Generator, GivesAWayBackOfItsOwnModeForAFileItRefuses)
+{
+    const std::string other = on_windows ? "lf" : "crlf";
+    const std::string other_end = on_windows ? "\n" : "\r\n";
+    write_file(folder.path() / ".1.in", "1" + other_end + "10000" + other_end + "1" + other_end);
+    const Outcome refused = run_generator(folder.path(), {"--strength", ".1.in"});
+    SCOPED_TRACE(describe("the run", refused));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(": gradegen --strength --line-ends=" + other + " .1.in takes it)"),
+              std::string::npos);
+    EXPECT_EQ(refused.err.find("--answer"), std::string::npos);
+    const Outcome again =
+        run_generator(folder.path(), {"--strength", "--line-ends=" + other, ".1.in"});
+    EXPECT_EQ(again.err, "") << describe("the way back", again);
+    EXPECT_NE(again.out.find(text("never subtracts 1000: caught by .1.in")), std::string::npos);
+}
+
 // A FILE "-" is standard input, as --answer takes it; after "--" it is a
 // file of that name.
 TEST_F(Generator, ReadsStandardInputForADash)
