@@ -40,9 +40,14 @@ FileText input_text(const Case &test_case, LineEnds line_ends)
     FileText text;
     const std::string_view line_end = line_end_bytes(line_ends);
     add_number(text, test_case.n, line_end);
-    for (const std::int32_t *row : {test_case.A, test_case.B})
+    for (const std::int32_t *row : {test_case.A, test_case.B}) {
         for (std::int32_t j = 1; j <= test_case.n; ++j)
             add_number(text, row[j], j < test_case.n ? " " : line_end);
+        // A row of no values is a line all the same.
+        if (test_case.n == 0)
+            text.length = static_cast<std::size_t>(
+                std::copy(line_end.begin(), line_end.end(), text.bytes + text.length) - text.bytes);
+    }
     return text;
 }
 
