@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #ifdef _WIN32
@@ -256,11 +258,114 @@ enum class Valued { not_one, taken, refused };
 
 } // namespace
 
+// A whole number from `least` to `most`, in decimal digits alone.
+static bool whole_number(std::string_view text, std::uint64_t least, std::uint64_t most,
+                         std::uint64_t &number)
+{
+    number = 0;
+    if (text.empty() || text.size() > 20)
+        return false;
+    for (const char c : text) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || number > (UINT64_MAX - digit) / 10)
+            return false;
+        number = number * 10 + digit;
+    }
+    return number >= least && number <= most;
+}
+
+// Seconds, whole or with up to three decimals, as milliseconds from 1 to
+// ten minutes'.
+static bool seconds_named(std::string_view text, std::uint32_t &milliseconds)
+{
+    const std::size_t point = text.find('.');
+    std::string_view decimals = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 3))
+        return false;
+    std::uint64_t whole = 0;
+    std::uint64_t fraction = 0;
+    if (!whole_number(text.substr(0, point), 0, 600, whole) ||
+        (!decimals.empty() && !whole_number(decimals, 0, 999, fraction)))
+        return false;
+    for (std::size_t k = decimals.size(); k < 3; ++k)
+        fraction *= 10;
+    const std::uint64_t total = whole * 1000 + fraction;
+    milliseconds = static_cast<std::uint32_t>(total);
+    return total >= 1 && total <= 600000;
+}
+
+static Valued refused_value(const char *reason, std::initializer_list<const char *> words)
+{
+    report(nullptr, reason, words);
+    return Valued::refused;
+}
+
+// The options that only --strength takes, each with a value as the usage
+// text shows it.
+struct StrengthOption {
+    const char *name;
+    const char *example;
+};
+constexpr StrengthOption strength_options[] = {
+    {"--wrong", "./w1"}, {"--right", "./right"}, {"--time-limit", "2"},
+    {"--tries", "100"},  {"--seed", "7"},
+};
+
+// Whether `word` is one of the options that only --strength takes.
+static bool only_for_strength(std::string_view word)
+{
+    return std::any_of(std::begin(strength_options), std::end(strength_options),
+                       [word](const StrengthOption &option) {
+                           return begins_with(word, option.name) &&
+                                  word.size() > std::strlen(option.name) &&
+                                  word[std::strlen(option.name)] == '=';
+                       });
+}
+
+// Reads the value of an option that only --strength takes (a setter's
+// program to run, or how the runs go) into the settings, or says why not.
+static Valued strength_option(std::string_view word, Settings &settings)
+{
+    for (const StrengthOption &option : strength_options)
+        if (word == option.name)
+            return refused_value("%s takes its value after '=', as in %s=%s",
+                                 {option.name, option.name, option.example});
+    std::uint64_t number = 0;
+    const std::size_t equals = word.find('=');
+    const char *const value = word.data() + equals + 1;
+    if (begins_with(word, "--wrong=") || begins_with(word, "--right=")) {
+        if (*value == '\0')
+            return refused_value("%s takes a program, as in %s=./w1",
+                                 {word.substr(0, equals) == "--wrong" ? "--wrong" : "--right"});
+        settings.runs_programs = true;
+    } else if (begins_with(word, "--time-limit=")) {
+        if (!seconds_named(value, settings.time_limit_ms))
+            return refused_value(
+                "--time-limit takes seconds from 0.001 to 600, as in --time-limit=2, not '%s'",
+                {value});
+    } else if (begins_with(word, "--tries=")) {
+        if (!whole_number(value, 0, 1000000, number))
+            return refused_value("--tries takes a whole number from 0 to 1000000, not '%s'",
+                                 {value});
+        settings.tries = static_cast<std::uint32_t>(number);
+    } else if (begins_with(word, "--seed=")) {
+        if (!whole_number(value, 0, UINT64_MAX, number))
+            return refused_value(
+                "--seed takes a whole number from 0 to 18446744073709551615, not '%s'", {value});
+        settings.seed = number;
+    } else {
+        return Valued::not_one;
+    }
+    return Valued::taken;
+}
+
 // Reads --line-ends=VALUE into the settings, and refuses its other forms and
 // --check=WORD, reporting why.
 static Valued valued_option(int argc, char **argv, int i, Settings &settings)
 {
     const std::string_view word = argv[i];
+    if (const Valued valued = strength_option(word, settings); valued != Valued::not_one)
+        return valued;
     if (begins_with(word, "--line-ends=")) {
         const char *const value = argv[i] + sizeof "--line-ends=" - 1;
         if (line_ends_named(value, settings.line_ends))
@@ -305,8 +410,13 @@ static bool names_files_to_check(int argc, char **argv)
 
 // A request once its words are read: refused where a stray word was given
 // but to --answer, or --check --answer names no files to check.
-static Request finished(int argc, char **argv, const Request &request, const char *stray_word)
+static Request finished(int argc, char **argv, const Request &request, const char *stray_word,
+                        const char *strength_word)
 {
+    if (request.action == Request::Action::data && !request.settings.strength &&
+        strength_word != nullptr)
+        return refused("'%s' goes with --strength, as in gradegen --strength %q",
+                       {strength_word, strength_word});
     // A run that was given a folder's name would write or check another
     // folder than the one meant. --answer and --strength take such words as
     // their files.
@@ -355,6 +465,7 @@ Request requested(int argc, char **argv)
     Request request;
     bool action_known = false;
     const char *stray_word = nullptr;
+    const char *strength_word = nullptr;
     for (int i = 1; i < argc;) {
         if ((i = after_plain_words(argc, argv, i, stray_word)) == argc)
             break;
@@ -371,6 +482,8 @@ Request requested(int argc, char **argv)
                    valued != Valued::not_one) {
             if (valued == Valued::refused)
                 return refused_request();
+            if (strength_word == nullptr && only_for_strength(word))
+                strength_word = argv[i];
         } else if (word == "--answer") {
             request.settings.answer = true;
         } else if (word == "--strength") {
@@ -384,7 +497,7 @@ Request requested(int argc, char **argv)
         }
         i += read.length;
     }
-    return finished(argc, argv, request, stray_word);
+    return finished(argc, argv, request, stray_word, strength_word);
 }
 
 int next_file(int argc, char **argv, int i, bool &after_end)
@@ -401,6 +514,22 @@ int next_file(int argc, char **argv, int i, bool &after_end)
         i += word.length;
     }
     return i < argc ? i : 0;
+}
+
+int next_program(int argc, char **argv, int i, bool &right)
+{
+    for (; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--")
+            return 0;
+        right = begins_with(word, "--right=");
+        if (right || begins_with(word, "--wrong="))
+            return i;
+        // A folder's name is no option, whatever it looks like.
+        if (word == "-C")
+            ++i;
+    }
+    return 0;
 }
 
 void print_usage()

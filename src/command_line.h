@@ -37,6 +37,12 @@ int next_folder(int argc, char **argv, int i, Folder &folder);
 // the calls that follow whether `--` has been passed.
 int next_file(int argc, char **argv, int i, bool &after_end);
 
+// The setter's programs that --strength runs, in order: finds the next
+// --wrong=PROGRAM or --right=PROGRAM at or after word i, and returns its
+// word (PROGRAM starts after the '='), or 0 when there is none; `right`
+// tells which.
+int next_program(int argc, char **argv, int i, bool &right);
+
 // Prints the usage text on standard output.
 void print_usage();
 

@@ -11,6 +11,7 @@
 #include "answer_inputs.h"
 #include "check_ten.h"
 #include "command_line.h"
+#include "jobs.h"
 #include "platform.h"
 #include "report.h"
 #include "run.h"
@@ -151,6 +152,9 @@ int main(int argc, char **argv)
     case Request::Action::data:
         break;
     }
+    // Before the folders are entered, the programs' names are relative to it.
+    if (request.settings.runs_programs)
+        run.starting_folder = run.folder_storage[3] = current_folder();
     if (!entered(argc, argv))
         return 2;
     run.settings = request.settings;

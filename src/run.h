@@ -71,8 +71,11 @@ struct Run {
     // errno of the first listing that standard output did not take, or 0.
     int listing_error = 0;
     bool listing_failed = false;
-    // What the run allocated for its folder's words.
-    char *folder_storage[3] = {};
+    // The folder where the user stands, from which the programs that
+    // --strength runs are found; null where it runs none.
+    const char *starting_folder = nullptr;
+    // What the run allocated for its folders' words.
+    char *folder_storage[4] = {};
 
     Run() = default;
     Run(const Run &) = delete;

@@ -32,6 +32,14 @@ struct Settings {
     // Whether the run judges which wrong solutions the ten tests and the
     // inputs that the command line names let through (--strength).
     bool strength = false;
+    // How --strength runs the setter's programs (--wrong=, --right=), which
+    // it reads from the command line when it runs them: whether any is
+    // named; the time limit of a run; the random tests tried on each
+    // program that the set does not fail; and where those tests start.
+    bool runs_programs = false;
+    std::uint32_t time_limit_ms = 2000;
+    std::uint32_t tries = 2000;
+    std::uint64_t seed = 1;
 };
 
 // Each kind of line end, in the order of LineEnds: its bytes, the name by

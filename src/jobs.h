@@ -1,0 +1,76 @@
+// Runs of a setter's program, each on one test, as a judge makes them: only
+// the program named, with no shell; standard input the test, opened
+// read-only; its output read through a pipe and bounded; in a process group
+// (a job object on Windows) of its own, killed with its children at the
+// time limit and when it ends; in an empty folder of its own, removed
+// after; with bounded memory. Runs are spread over the cores.
+// jobs_posix.cpp and jobs_windows.cpp each give all of it.
+#pragma once
+
+#include "platform.h"
+#include "program_output.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The bounds of every run.
+constexpr std::uint64_t output_bound = std::uint64_t{1} << 20;
+#define OUTPUT_BOUND_IN_WORDS "1 MiB"
+constexpr std::uint64_t memory_bound = std::uint64_t{1} << 30;
+#define MEMORY_BOUND_IN_WORDS "1 GiB"
+
+struct Job {
+    // The program, as the system finds it from where the user stands.
+    const char *program;
+    // The test, and its reference answer.
+    std::string_view input;
+    std::int64_t answer;
+};
+
+// How a run ended.
+struct JobEnd {
+    enum class How {
+        // It ended with status 0; `output` tells whether it was right.
+        printed,
+        // It ended with another status, which `code` holds.
+        exit_status,
+        // A signal ended it (an exception on Windows): `code`.
+        signal,
+        time_limit,
+        output_bound,
+        // It could not be started: `code` is the system's error.
+        not_started,
+    };
+    How how = How::printed;
+    std::uint32_t code = 0;
+    ProgramOutput output;
+};
+
+// How many runs go at once: the cores that the program may use.
+std::size_t job_slots();
+
+// Runs the jobs, at most job_slots() at once, and puts how each ended into
+// `ends`, in order. A stop (an interrupt, a termination) kills every run
+// and removes its folder before it ends gradegen. False, with the system's
+// reason in `reason`, where no folder for the runs can be made.
+bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, JobEnd ends[],
+              FailureReason &reason);
+
+// The system's words for why a run could not be started.
+FailureReason start_failure_words(std::uint32_t code);
+
+// Whether `program` is a file that can be run; where not, the system's
+// reason is in `reason`.
+bool runnable(const char *program, FailureReason &reason);
+
+// The folder where the user stands, as a path from a root, owned by the
+// caller (free()); null where it cannot be had.
+char *current_folder();
+
+// The words of a signal that ended a program, such as "SIGSEGV", or of the
+// exception that ended one on Windows.
+struct SignalWords {
+    char text[48];
+};
+SignalWords signal_words(std::uint32_t code);

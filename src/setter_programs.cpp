@@ -1,0 +1,347 @@
+// The setter's own solutions, run on the set and searched, as --strength
+// judges them. A program fails a test where it does not print the reference
+// answer's words alone and end well within the time limit.
+#include "setter_programs.h"
+
+#include "command_line.h"
+#include "jobs.h"
+#include "stops.h"
+#include "ten_files.h"
+#include "test_search.h"
+#include "wrong_solutions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A program that the command line names: as the user gave it, and as the
+// system finds it from the folder where the user stands.
+struct Program {
+    const char *name;
+    char *path;
+    bool right;
+};
+
+struct Programs {
+    Program list[most_setter_programs] = {};
+    std::size_t count = 0;
+
+    Programs() = default;
+    Programs(const Programs &) = delete;
+    Programs &operator=(const Programs &) = delete;
+    ~Programs()
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            std::free(list[i].path);
+    }
+};
+
+char *path_from(const Run &run, const char *name)
+{
+    const char *const folder =
+        is_absolute_path(name) || run.starting_folder == nullptr ? "" : run.starting_folder;
+    const std::size_t length = std::strlen(folder) + 1 + std::strlen(name) + 1;
+    char *const path = static_cast<char *>(std::malloc(length));
+    if (path != nullptr)
+        (void)std::snprintf(path, length, "%s%s%s", folder, *folder != '\0' ? "/" : "", name);
+    return path;
+}
+
+// The programs of the command line, in order; false, said, where there are
+// more than the run has room for or no memory.
+bool named_programs(Run &run, int argc, char **argv, Programs &programs)
+{
+    bool right = false;
+    for (int i = next_program(argc, argv, 1, right); i != 0;
+         i = next_program(argc, argv, i + 1, right)) {
+        if (programs.count == most_setter_programs) {
+            fail(run, nullptr, "--strength runs at most %s programs at once",
+                 {decimal(most_setter_programs).digits});
+            return false;
+        }
+        const char *const name = argv[i] + sizeof "--wrong=" - 1;
+        char *const path = path_from(run, name);
+        if (path == nullptr) {
+            fail_for_system_reason(run, name);
+            return false;
+        }
+        programs.list[programs.count++] = {name, path, right};
+    }
+    return true;
+}
+
+// Seconds as the time limit was given: "2", "0.5".
+Decimal seconds_words(std::uint32_t milliseconds)
+{
+    Decimal words = decimal(milliseconds / 1000);
+    if (milliseconds % 1000 != 0) {
+        char *end = words.digits + std::strlen(words.digits);
+        (void)std::snprintf(end, sizeof words.digits - static_cast<std::size_t>(end - words.digits),
+                            ".%03u", static_cast<unsigned>(milliseconds % 1000));
+        end += std::strlen(end);
+        while (end[-1] == '0')
+            *--end = '\0';
+    }
+    return words;
+}
+
+// Why a run failed its test, for the line that names it.
+struct Why {
+    char text[sizeof(FailureReason) + 128];
+};
+
+Why why_it_failed(const JobEnd &end, std::uint32_t time_limit_ms)
+{
+    Why why;
+    switch (end.how) {
+    case JobEnd::How::printed:
+        (void)std::snprintf(why.text, sizeof why.text, "answer %s; it prints %s",
+                            end.output.answer.digits, printed_words(end.output).text);
+        break;
+    case JobEnd::How::exit_status:
+        (void)std::snprintf(why.text, sizeof why.text, "it ended with exit status %u", end.code);
+        break;
+    case JobEnd::How::signal:
+        (void)std::snprintf(why.text, sizeof why.text, "it ended by signal %s",
+                            signal_words(end.code).text);
+        break;
+    case JobEnd::How::time_limit:
+        (void)std::snprintf(why.text, sizeof why.text, "it ran past the time limit of %s s",
+                            seconds_words(time_limit_ms).digits);
+        break;
+    case JobEnd::How::output_bound:
+        (void)std::snprintf(why.text, sizeof why.text,
+                            "it printed more than " OUTPUT_BOUND_IN_WORDS);
+        break;
+    case JobEnd::How::not_started:
+        (void)std::snprintf(why.text, sizeof why.text, "it could not be started: %s",
+                            start_failure_words(end.code).words);
+        break;
+    }
+    return why;
+}
+
+bool passed(const JobEnd &end)
+{
+    return end.how == JobEnd::How::printed && printed_the_answer(end.output);
+}
+
+// The runs of one program on a few cases, for the search.
+struct SearchRuns {
+    const Program *program;
+    std::uint32_t time_limit_ms;
+    JobEnd ends[search_batch];
+};
+
+bool judged_by_runs(void *context, const Case cases[], std::size_t count, bool caught[])
+{
+    auto &runs = *static_cast<SearchRuns *>(context);
+    static FileText texts[search_batch];
+    Job jobs[search_batch];
+    for (std::size_t i = 0; i < count; ++i) {
+        texts[i] = input_text(cases[i], LineEnds::lf);
+        jobs[i] = {runs.program->path, texts[i].view(), reference_answer(cases[i])};
+    }
+    FailureReason reason;
+    if (!ran_jobs(jobs, count, runs.time_limit_ms, runs.ends, reason))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        caught[i] = !passed(runs.ends[i]);
+    return true;
+}
+
+// The cases that the search tries first: those that catch the catalogue's
+// wrong solutions, which setters' own wrong ones most often share.
+struct FirstCases {
+    Case cases[32 + most_wrong_solutions];
+    std::size_t count = 0;
+};
+
+const FirstCases &first_cases()
+{
+    static FirstCases first;
+    if (first.count == 0) {
+        for (std::size_t k = 0; k < broad_test_count; ++k)
+            first.cases[first.count++] = broad_tests[k];
+        for (std::size_t k = 0; k < wrong_solution_count; ++k)
+            first.cases[first.count++] = wrong_solutions[k].catching;
+    }
+    return first;
+}
+
+// The seed, as --seed takes it.
+struct SeedWords {
+    char digits[sizeof "18446744073709551615"];
+};
+
+SeedWords seed_words(std::uint64_t seed)
+{
+    SeedWords words;
+    (void)std::snprintf(words.digits, sizeof words.digits, "%llu",
+                        static_cast<unsigned long long>(seed));
+    return words;
+}
+
+// Lists a program that every test of the set passed: searches for a test
+// that it fails. True where none was found.
+bool list_searched(Run &run, const Program &program, Suggestions &suggestions)
+{
+    SearchRuns runs{&program, run.settings.time_limit_ms, {}};
+    const CatchJudge judge{judged_by_runs, &runs};
+    const FirstCases &first = first_cases();
+    const Search search =
+        searched(judge, first.cases, first.count, run.settings.tries, run.settings.seed);
+    const SeedWords seed = seed_words(run.settings.seed);
+    if (!search.found) {
+        const char *const line =
+            program.right ? "%s: right, and passes every test of the set and %s tries (seed %s)"
+                          : "%s: let through; no test that catches it was found in %s tries "
+                            "(seed %s)";
+        list(run, line, {program.name, decimal(run.settings.tries).digits, seed.digits});
+        if (!program.right)
+            run.exit_status = 1;
+        return true;
+    }
+    // Run once more, for the words of how it fails the test made small.
+    bool caught = false;
+    (void)judged_by_runs(&runs, &search.small_case, 1, &caught);
+    const Why why = why_it_failed(runs.ends[0], run.settings.time_limit_ms);
+    static TestCommand command;
+    make_test_command(run, search.small_case, number_for(suggestions, search.small_case), command);
+    const char *const line = program.right
+                                 ? "%s: right, but fails a test that the search found (%s; seed "
+                                   "%s): the solution or the form is wrong; the test: %s"
+                                 : "%s: let through; a test that catches it (%s; seed %s): %s";
+    list(run, line, {program.name, why.text, seed.digits, command.text});
+    run.exit_status = 1;
+    return false;
+}
+
+// What each program does on each test of the set, program by program.
+struct SetRuns {
+    Job *jobs = nullptr;
+    JobEnd *ends = nullptr;
+    FileText *texts = nullptr;
+
+    SetRuns() = default;
+    SetRuns(const SetRuns &) = delete;
+    SetRuns &operator=(const SetRuns &) = delete;
+    ~SetRuns()
+    {
+        std::free(jobs);
+        std::free(ends);
+        std::free(texts);
+    }
+};
+
+bool ran_on_set(Run &run, const Programs &programs, const TestSet &set, SetRuns &runs)
+{
+    const std::size_t count = programs.count * set.count;
+    runs.jobs = static_cast<Job *>(std::calloc(count + 1, sizeof(Job)));
+    runs.ends = static_cast<JobEnd *>(std::calloc(count + 1, sizeof(JobEnd)));
+    runs.texts = static_cast<FileText *>(std::calloc(set.count + 1, sizeof(FileText)));
+    if (runs.jobs == nullptr || runs.ends == nullptr || runs.texts == nullptr) {
+        fail_for_system_reason(run, nullptr);
+        return false;
+    }
+    for (std::size_t t = 0; t < set.count; ++t)
+        runs.texts[t] = input_text(set.tests[t].test_case, LineEnds::lf);
+    for (std::size_t p = 0; p < programs.count; ++p)
+        for (std::size_t t = 0; t < set.count; ++t)
+            runs.jobs[p * set.count + t] = {programs.list[p].path, runs.texts[t].view(),
+                                            reference_answer(set.tests[t].test_case)};
+    FailureReason reason;
+    if (!ran_jobs(runs.jobs, count, run.settings.time_limit_ms, runs.ends, reason)) {
+        fail(run, nullptr, "cannot make a folder for the programs' runs: %s", {reason.words});
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TestSet::~TestSet()
+{
+    std::free(tests);
+}
+
+bool added(TestSet &set, const char *name, const Case &test_case)
+{
+    if (set.count == set.capacity) {
+        const std::size_t capacity = set.capacity == 0 ? 16 : 2 * set.capacity;
+        auto *const grown =
+            static_cast<SetTest *>(std::realloc(set.tests, capacity * sizeof(SetTest)));
+        if (grown == nullptr)
+            return false;
+        set.tests = grown;
+        set.capacity = capacity;
+    }
+    set.tests[set.count++] = {name, test_case};
+    return true;
+}
+
+bool programs_runnable(Run &run, int argc, char **argv)
+{
+    Programs programs;
+    if (!named_programs(run, argc, argv, programs)) {
+        run.exit_status = 2;
+        return false;
+    }
+    bool all = true;
+    for (std::size_t i = 0; i < programs.count; ++i) {
+        FailureReason reason;
+        if (!runnable(programs.list[i].path, reason)) {
+            fail(run, programs.list[i].name, "cannot be run: %s", {reason.words});
+            all = false;
+        }
+    }
+    if (!all)
+        run.exit_status = 2;
+    return all;
+}
+
+void judge_setter_programs(Run &run, int argc, char **argv, const TestSet &set,
+                           Suggestions &suggestions)
+{
+    Programs programs;
+    SetRuns runs;
+    if (!named_programs(run, argc, argv, programs) || programs.count == 0)
+        return;
+    catch_stops();
+    if (!ran_on_set(run, programs, set, runs))
+        return;
+    std::size_t caught = 0;
+    std::size_t wrong = 0;
+    std::size_t right_passed = 0;
+    for (std::size_t p = 0; p < programs.count; ++p) {
+        const Program &program = programs.list[p];
+        const JobEnd *const ends = runs.ends + p * set.count;
+        std::size_t t = 0;
+        while (t < set.count && passed(ends[t]))
+            ++t;
+        wrong += !program.right;
+        if (t == set.count) {
+            right_passed += list_searched(run, program, suggestions) && program.right;
+            continue;
+        }
+        const Why why = why_it_failed(ends[t], run.settings.time_limit_ms);
+        list(run,
+             program.right ? "%s: right, but fails %s (%s): the solution or the form is wrong"
+                           : "%s: caught by %s (%s)",
+             {program.name, set.tests[t].name, why.text});
+        caught += !program.right;
+        if (program.right)
+            run.exit_status = 1;
+    }
+    if (wrong > 0)
+        list(run, "the set catches %s of the %s wrong programs given",
+             {decimal(static_cast<std::int64_t>(caught)).digits,
+              decimal(static_cast<std::int64_t>(wrong)).digits});
+    if (programs.count > wrong)
+        list(run, "right programs given: %s of %s pass every test and every try",
+             {decimal(static_cast<std::int64_t>(right_passed)).digits,
+              decimal(static_cast<std::int64_t>(programs.count - wrong)).digits});
+}
