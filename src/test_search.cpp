@@ -254,7 +254,8 @@ Search searched(const CatchJudge &judge, const Case first[], std::size_t first_c
 {
     Search search;
     Random random{seed};
-    const std::size_t total = first_count + tries;
+    // The cases tried first count among the tries.
+    const std::size_t total = tries;
     Case batch[search_batch];
     std::size_t runs = 0;
     for (std::size_t done = 0; done < total; done += search_batch) {

@@ -41,9 +41,9 @@ struct Search {
     Case small_case;
 };
 
-// Tries the cases that tend to catch first (`first`, `first_count`), then
-// `tries` random cases from `seed`, taking the first that catches; then
-// makes it small.
+// Tries `tries` cases, taking the first that catches, and makes it small:
+// first those that tend to catch (`first`, `first_count`), then random
+// ones from `seed`.
 Search searched(const CatchJudge &judge, const Case first[], std::size_t first_count,
                 std::uint32_t tries, std::uint64_t seed);
 

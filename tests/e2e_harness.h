@@ -43,6 +43,10 @@ inline bool sanitized = false;
 inline std::string emulator;
 inline std::string quota_fs;
 inline std::string file_holder;
+// The folders of small solutions that --strength runs: a setter's, and the
+// catalogue's wrong ones.
+inline std::string setter_programs;
+inline std::string wrong_programs;
 inline bool on_windows = false;
 
 inline const char *const lf = "\n";

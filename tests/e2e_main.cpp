@@ -7,6 +7,8 @@
 //                     it those tests are skipped (with CI=true, they fail)
 //   --file-holder=PATH  with --platform=windows: the Windows program that
 //                     holds a file open without sharing (hold_file.exe)
+//   --setter-programs=DIR, --wrong-programs=DIR  the small solutions that
+//                     --strength runs; without them those tests are skipped
 #include "e2e_harness.h"
 
 int main(int argc, char **argv)
@@ -25,7 +27,9 @@ int main(int argc, char **argv)
         else if (option == "--sanitized")
             sanitized = true;
         else if (!take("--program=", program) && !take("--emulator=", emulator) &&
-                 !take("--quota-fs=", quota_fs) && !take("--file-holder=", file_holder)) {
+                 !take("--quota-fs=", quota_fs) && !take("--file-holder=", file_holder) &&
+                 !take("--setter-programs=", setter_programs) &&
+                 !take("--wrong-programs=", wrong_programs)) {
             (void)std::fprintf(stderr, "e2e_test: unknown option %s\n", option.c_str());
             return 2;
         }

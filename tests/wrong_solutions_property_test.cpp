@@ -6,7 +6,10 @@
 // wrongly.
 #include "input_format.h"
 #include "input_oracle.h"
+#include "jobs.h"
 #include "problem.h"
+#include "ten_files.h"
+#include "test_search.h"
 #include "wrong_solutions.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -470,6 +474,90 @@ TEST(WrongSolutionsAgainstPrograms, AnswerAsTheirProgramsPrint)
     }
     std::cout << "each of the " << wrong_solution_count << " programs ran on " << tried
               << " inputs\n";
+}
+
+// The size of a case as a setter reads it, worked out from its text: its
+// pairs, then the characters of its values, then their magnitude.
+std::tuple<std::int64_t, std::size_t, std::int64_t> size_of_text(const std::string &text)
+{
+    std::istringstream words(text);
+    std::int64_t n = 0;
+    words >> n;
+    std::size_t characters = 0;
+    std::int64_t magnitude = 0;
+    for (std::string word; words >> word;) {
+        characters += word.size();
+        magnitude += std::llabs(std::stoll(word));
+    }
+    return {n, characters, magnitude};
+}
+
+// The search, with the catalogue's programs as a setter's wrong ones, run
+// as --strength runs them: a case that catches its program is one of the
+// form, on which the program, run apart, prints other than the answer; and
+// the case made small is no larger than the one found, and catches too.
+TEST(SearchAgainstPrograms, FindsCasesThatCatchAndMakesThemNoLarger)
+{
+    if (!from_environment("GRADEGEN_EMULATOR", "").empty())
+        GTEST_SKIP() << "the runs start the programs as the machine's own";
+    static const std::string folder = from_environment("GRADEGEN_WRONG_PROGRAMS", WRONG_PROGRAMS);
+    struct Context {
+        std::string program;
+        std::uint32_t time_limit_ms = 5000;
+    };
+    const CatchJudge judge{
+        [](void *context, const Case cases[], std::size_t count, bool caught[]) {
+            const auto &runs = *static_cast<Context *>(context);
+            std::vector<FileText> texts(count);
+            std::vector<Job> jobs(count);
+            std::vector<JobEnd> ends(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                texts[i] = input_text(cases[i], LineEnds::lf);
+                jobs[i] = {runs.program.c_str(), texts[i].view(), reference_answer(cases[i])};
+            }
+            FailureReason reason;
+            if (!ran_jobs(jobs.data(), count, runs.time_limit_ms, ends.data(), reason))
+                return false;
+            for (std::size_t i = 0; i < count; ++i)
+                caught[i] =
+                    ends[i].how != JobEnd::How::printed || !printed_the_answer(ends[i].output);
+            return true;
+        },
+        nullptr};
+    // The seeds are fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937_64 random(20270103);
+    const auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    int searches = 0;
+    while (searches < static_cast<int>(wrong_solution_count) ||
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(6)) {
+        const WrongSolution &wrong = wrong_solutions[random() % wrong_solution_count];
+        const std::uint64_t seed = random();
+        Context context{folder + "/" + programs().at(wrong.name)};
+        CatchJudge searching = judge;
+        searching.context = &context;
+        const Search search = searched(searching, nullptr, 0, 300, seed);
+        ++searches;
+        ASSERT_TRUE(search.ran) << wrong.name;
+        if (!search.found)
+            continue;
+        ++found;
+        for (const Case *c : {&search.found_case, &search.small_case}) {
+            const std::string text = text_of(*c);
+            const std::optional<std::int64_t> answer = input_oracle::answer(text, "\n");
+            ASSERT_TRUE(answer) << wrong.name << " seed " << seed << ": " << text;
+            EXPECT_NE(printed_by(wrong.name, text), std::to_string(*answer) + "\n")
+                << wrong.name << " seed " << seed << ": " << text;
+        }
+        EXPECT_LE(size_of_text(text_of(search.small_case)),
+                  size_of_text(text_of(search.found_case)))
+            << wrong.name << " seed " << seed;
+    }
+    // Every program of the catalogue has inputs that catch it, and random
+    // ones find most of them.
+    EXPECT_GT(found, searches / 2);
+    std::cout << found << " of " << searches << " searches found a case\n";
 }
 
 } // namespace

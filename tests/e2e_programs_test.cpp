@@ -1,0 +1,268 @@
+// gradegen --strength --wrong=PROGRAM --right=PROGRAM: a setter's own
+// solutions, small real programs, run on the set as a judge runs them,
+// and searched where the set tells nothing of them.
+#include "e2e_harness.h"
+
+#include <thread>
+
+namespace {
+
+// A test's folder with the solutions copied into solutions/ beside the
+// tests, and a TMPDIR of its own, which the runs must leave empty.
+class SetterPrograms : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (setter_programs.empty() || wrong_programs.empty())
+            skip_or_fail("no folder of small solutions was given");
+        if (on_windows)
+            GTEST_SKIP() << "the setter's programs are run on POSIX systems alone, as yet";
+        fs::create_directory(folder.path() / "solutions");
+        for (const std::string &from : {setter_programs, wrong_programs})
+            for (const auto &entry : fs::directory_iterator(from))
+                if (entry.is_regular_file())
+                    fs::copy_file(entry.path(),
+                                  folder.path() / "solutions" / entry.path().filename());
+    }
+
+    // Runs gradegen in the folder, with its own TMPDIR and the file where
+    // a solution notes the children that it leaves.
+    Outcome strength(const std::vector<std::string> &arguments)
+    {
+        std::vector<std::string> words = {"--strength"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return run_generator(folder.path(), words, options());
+    }
+
+    RunOptions options() const
+    {
+        RunOptions options;
+        options.environment = {"TMPDIR=" + temp.path().string(),
+                               "CHILD_PIDS=" + (pids.path() / "pids").string()};
+        return options;
+    }
+
+    TempFolder folder;
+    TempFolder temp;
+    TempFolder pids;
+};
+
+struct Verdict {
+    const char *program;
+    bool right;
+    // The line that follows "solutions/PROGRAM: ".
+    const char *line;
+};
+
+const Verdict verdicts[] = {
+    {"right", true, "right, and passes every test of the set and 40 tries (seed 1)"},
+    {"takes_b1_for_every_pair", false,
+     "let through; a test that catches it (answer 1; it prints 0; seed 1): printf "
+     "'2\\n0 1\\n0 1\\n' > .13.in && gradegen --answer .13.in"},
+    {"runs_forever", false, "caught by .6.in (it ran past the time limit of 0.5 s)"},
+    {"crashes", false, "caught by .6.in (it ended by signal SIGSEGV)"},
+    {"prints_nothing_for_no_pairs", true,
+     "right, but fails a test that the search found (answer 0; it prints nothing; seed 1): the "
+     "solution or the form is wrong; the test: printf '0\\n\\n\\n' > .13.in && gradegen --answer "
+     ".13.in"},
+    {"prints_too_much", false, "caught by .6.in (it printed more than 1 MiB)"},
+    {"writes_a_file", true, "right, and passes every test of the set and 40 tries (seed 1)"},
+    {"leaves_a_child", true, "right, and passes every test of the set and 40 tries (seed 1)"},
+};
+
+// Whether the process `pid` has ended: gone, or a zombie that nobody has
+// reaped yet.
+bool ended(const std::string &pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t after_name = line.rfind(')');
+    return after_name != std::string::npos && line.compare(after_name, 3, ") Z") == 0;
+}
+
+// Each solution's line; and whatever it did, the folder of the tests holds
+// what it held, TMPDIR is left empty, and no child that it started lives on.
+TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
+{
+    for (const Verdict &verdict : verdicts) {
+        SCOPED_TRACE(verdict.program);
+        const Files before = folder_contents(folder.path());
+        const std::string name = std::string("solutions/") + verdict.program;
+        const Outcome run = strength(
+            {"--tries=40", "--time-limit=0.5", (verdict.right ? "--right=" : "--wrong=") + name});
+        EXPECT_EQ(run.err, "") << describe("the run", run);
+        EXPECT_EQ(run.status, 1) << describe("the run", run);
+        EXPECT_NE(run.out.find("\n" + name + ": " + verdict.line + "\n"), std::string::npos)
+            << describe("the run", run);
+        EXPECT_EQ(folder_contents(folder.path()), before);
+        EXPECT_TRUE(fs::is_empty(temp.path()));
+        std::ifstream noted(pids.path() / "pids");
+        for (std::string pid; std::getline(noted, pid);)
+            EXPECT_TRUE(ended(pid)) << "child " << pid << " lives on";
+    }
+}
+
+// The test that the search gives, added by its command as printed, then
+// catches the solution that the set let through.
+TEST_F(SetterPrograms, TheFoundTestCatchesOnceAdded)
+{
+    const std::vector<std::string> words = {"--tries=40",
+                                            "--wrong=solutions/takes_b1_for_every_pair"};
+    const Outcome first = strength(words);
+    const std::smatch found = [&] {
+        std::smatch match;
+        static const std::regex line("takes_b1_for_every_pair: let through; a test that catches "
+                                     "it \\([^)]*\\): (.*)\n");
+        (void)std::regex_search(first.out, match, line);
+        return match;
+    }();
+    ASSERT_FALSE(found.empty()) << describe("the first run", first);
+    ASSERT_EQ(run_in_shell(folder.path(), found[1].str()), 0) << found[1].str();
+    std::vector<std::string> again = words;
+    again.emplace_back(".13.in");
+    const Outcome second = strength(again);
+    EXPECT_NE(second.out.find("solutions/takes_b1_for_every_pair: caught by .13.in (answer 1; it "
+                              "prints 0)\n"),
+              std::string::npos)
+        << describe("the second run", second);
+    EXPECT_NE(second.out.find("the set catches 1 of the 1 wrong programs given\n"),
+              std::string::npos)
+        << describe("the second run", second);
+}
+
+// The inputs that together catch every wrong solution of the catalogue.
+const char *const catalogue_catching_inputs[] = {
+    "1\n1\n16777217\n", "2\n-1 32768\n1 2\n", "2\n10000 1000\n1 1\n",
+    "1\n9999\n1\n",     "2\n1 9999\n1 1\n",   "11\n1 1 1 1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1 1 1 1\n",
+    "1\n-1\n1\n",
+};
+
+// 0 only where the catalogue and every wrong solution are caught and every
+// right one passes.
+TEST_F(SetterPrograms, ExitZeroOnlyWhenEverySolutionIsAsItIsGiven)
+{
+    std::vector<std::string> inputs;
+    for (const char *input : catalogue_catching_inputs) {
+        inputs.push_back("own" + std::to_string(inputs.size() + 1) + ".in");
+        write_file(folder.path() / inputs.back(), input);
+    }
+    struct Row {
+        std::vector<std::string> programs;
+        int status;
+    };
+    const Row rows[] = {
+        {{"--right=solutions/right", "--wrong=solutions/crashes"}, 0},
+        {{"--right=solutions/right", "--wrong=solutions/right"}, 1},
+        {{"--right=solutions/crashes"}, 1},
+        {{"--right=solutions/right", "--right=solutions/prints_nothing_for_no_pairs"}, 1},
+    };
+    for (const Row &row : rows) {
+        std::vector<std::string> words = row.programs;
+        words.emplace_back("--tries=40");
+        words.insert(words.end(), inputs.begin(), inputs.end());
+        SCOPED_TRACE(testing::PrintToString(words));
+        const Outcome run = strength(words);
+        EXPECT_EQ(run.status, row.status) << describe("the run", run);
+        EXPECT_EQ(run.err, "") << describe("the run", run);
+    }
+}
+
+// A solution that cannot be run is named with the system's reason, before
+// anything runs, and the status is 2.
+TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
+{
+    write_file(folder.path() / "solutions" / "not_a_program", "1\n");
+    fs::create_directory(folder.path() / "solutions" / "a_folder");
+    const struct {
+        const char *name;
+        const char *reason;
+    } rows[] = {
+        {"solutions/missing", "No such file or directory"},
+        {"solutions/not_a_program", "Permission denied"},
+        {"solutions/a_folder", "Is a directory"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome run =
+            strength({"--right=solutions/right", std::string("--wrong=") + row.name});
+        EXPECT_EQ(run.status, 2) << describe("the run", run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  std::string("gradegen: ") + row.name + ": cannot be run: " + row.reason + "\n");
+    }
+}
+
+// The options of the setter's solutions go with --strength, each with its
+// value after '='.
+TEST_F(SetterPrograms, OptionsAreRefusedWithoutStrengthOrAValue)
+{
+    const struct {
+        std::vector<std::string> words;
+        const char *err;
+    } rows[] = {
+        {{"--wrong=./w1"},
+         "'--wrong=./w1' goes with --strength, as in gradegen --strength "
+         "--wrong=./w1"},
+        {{"--answer", "--tries=5", "x.in"},
+         "'--tries=5' goes with --strength, as in gradegen --strength --tries=5"},
+        {{"--strength", "--wrong"}, "--wrong takes its value after '=', as in --wrong=./w1"},
+        {{"--strength", "--right="}, "--right takes a program, as in --right=./w1"},
+        {{"--strength", "--time-limit=0"},
+         "--time-limit takes seconds from 0.001 to 600, as in --time-limit=2, not '0'"},
+        {{"--strength", "--time-limit=1.2345"},
+         "--time-limit takes seconds from 0.001 to 600, as in --time-limit=2, not '1.2345'"},
+        {{"--strength", "--tries=1000001"},
+         "--tries takes a whole number from 0 to 1000000, not '1000001'"},
+        {{"--strength", "--seed=18446744073709551616"},
+         "--seed takes a whole number from 0 to 18446744073709551615, not "
+         "'18446744073709551616'"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        const Outcome run = run_generator(folder.path(), row.words);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("gradegen: ") + row.err + "\n");
+    }
+}
+
+// A solution's name is taken from where the user stands, also with -C.
+TEST_F(SetterPrograms, NamesAreFoundFromWhereTheUserStands)
+{
+    fs::create_directory(folder.path() / "judge");
+    const Outcome run = run_generator(
+        folder.path(), {"--strength", "-C", "judge", "--wrong=solutions/crashes"}, options());
+    EXPECT_NE(run.out.find("\nsolutions/crashes: caught by .6.in (it ended by signal SIGSEGV)\n"),
+              std::string::npos)
+        << describe("the run", run);
+}
+
+// Stopped while its runs go on, gradegen kills them and removes their
+// folders before it ends as the stop ends a program.
+TEST_F(SetterPrograms, AStopEndsEveryRun)
+{
+    StartedRun started = start_generator(
+        folder.path(), {"--strength", "--time-limit=60", "--wrong=solutions/runs_forever"},
+        options());
+    const auto start = std::chrono::steady_clock::now();
+    while (fs::is_empty(temp.path()) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(fs::is_empty(temp.path())) << "no run started";
+    // Let the runs begin, so that there are children to kill.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(kill(started.child, SIGTERM), 0);
+    const Outcome run = finished(started);
+    EXPECT_NE(run.err.find("<killed by signal 15>"), std::string::npos) << describe("the run", run);
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+    const std::string forever = (folder.path() / "solutions" / "runs_forever").string();
+    for (const auto &process : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        const fs::path exe = fs::read_symlink(process.path() / "exe", error);
+        EXPECT_TRUE(error || exe != forever) << "a run lives on: " << process.path();
+    }
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+/* Never ends, and never prints. */
+int main(void)
+{
+    for (;;) {
+    }
+}
