@@ -36,22 +36,28 @@ struct Slot {
     pid_t pid = 0;
     std::size_t job = 0;
     int output = -1;
-    int errors = -1;
     bool exited = false;
     int status = 0;
     JobEnd::How killed_for = JobEnd::How::printed;
     std::int64_t deadline_ms = 0;
+    // Whether its folder is there, and when it was made.
+    bool folder_made = false;
+    timespec folder_changed{};
 };
 
 // The folder that holds the runs' folders, and the pipe that wakes the
 // loop.
 struct Room {
     char path[4096] = {};
+    int fd = -1;
     Slot slots[most_slots];
     std::size_t slot_count = 0;
 };
 
 int woken_pipe[2] = {-1, -1};
+// Where the runs' standard error goes: their words are not the answer, and
+// a judge does not show them.
+int room_nothing = -1;
 
 extern "C" void note_child_end(int /*signal*/)
 {
@@ -79,7 +85,8 @@ void slot_path(const Room &room, std::size_t k, const char *suffix, char (&path)
 // removed, never followed.
 bool removed_tree(int parent, const char *name, int depth)
 {
-    if (unlinkat(parent, name, 0) == 0 || errno == ENOENT)
+    if (unlinkat(parent, name, AT_REMOVEDIR) == 0 || unlinkat(parent, name, 0) == 0 ||
+        errno == ENOENT)
         return true;
     if (depth > 64)
         return false;
@@ -106,43 +113,66 @@ void set_limit(int resource, rlim_t value)
     (void)setrlimit(resource, &limit);
 }
 
-// In the child: becomes the run, or says why it cannot on `error_pipe`.
-[[noreturn]] void become_run(const char *program, int input, int output, int errors, int error_pipe,
-                             const char *folder)
+// In the child, which shares the parent's memory until it execs: becomes
+// the run, making only system calls, or leaves why it cannot in
+// `start_error`.
+[[noreturn]] void become_run(const char *program, int input, int output, int nothing,
+                             const char *folder, volatile int &start_error)
 {
-    for (const int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT})
-        (void)std::signal(signal, SIG_DFL);
-    sigset_t none{};
-    (void)sigemptyset(&none);
-    (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The signals that gradegen takes or ignores; exec leaves the others
+    // as a program expects them.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (const int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM})
+        (void)sigaction(signal, &plain, nullptr);
     (void)setpgid(0, 0);
-    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 || chdir(folder) != 0) {
-        const int error = errno;
-        (void)!write(error_pipe, &error, sizeof error);
+    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(nothing, 2) < 0 || chdir(folder) != 0) {
+        start_error = errno;
         _exit(127);
     }
     set_limit(RLIMIT_AS, memory_bound);
     set_limit(RLIMIT_CORE, 0);
+    sigset_t none{};
+    (void)sigemptyset(&none);
+    (void)sigprocmask(SIG_SETMASK, &none, nullptr);
     char *const words[] = {const_cast<char *>(program), nullptr};
     (void)execve(program, words, environ);
-    const int error = errno;
-    (void)!write(error_pipe, &error, sizeof error);
+    start_error = errno;
     _exit(127);
 }
 
-// Writes the job's input where slot k's run reads it, and opens it
-// read-only; -1 where it cannot.
+// Writes the job's input where slot k's run reads it, over the last run's,
+// and opens it read-only; -1 where it cannot.
 int input_of(const Room &room, std::size_t k, const Job &job)
 {
-    char path[4200];
-    slot_path(room, k, ".in", path);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    char name[32];
+    (void)std::snprintf(name, sizeof name, "%zu.in", k);
+    const int fd = openat(room.fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0)
         return -1;
     const bool written =
         write(fd, job.input.data(), job.input.size()) == static_cast<ssize_t>(job.input.size());
     (void)close(fd);
-    return written ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    return written ? openat(room.fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+}
+
+// Makes slot k's folder, where the last run did not leave it as it was
+// made; false where it cannot.
+bool made_folder(Room &room, std::size_t k)
+{
+    Slot &slot = room.slots[k];
+    if (slot.folder_made)
+        return true;
+    char name[32];
+    (void)std::snprintf(name, sizeof name, "%zu", k);
+    struct stat made {};
+    if (mkdirat(room.fd, name, S_IRWXU) != 0 ||
+        fstatat(room.fd, name, &made, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    slot.folder_made = true;
+    slot.folder_changed = made.st_ctim;
+    return true;
 }
 
 void close_pipe(int &fd)
@@ -152,61 +182,74 @@ void close_pipe(int &fd)
     fd = -1;
 }
 
+// Starts a child that becomes the run, with every signal blocked until
+// it has left the parent's handlers behind; the child's error, if any.
+pid_t spawned(const Job &job, int input, int output, const char *folder, int &error)
+{
+    sigset_t all{};
+    sigset_t before{};
+    (void)sigfillset(&all);
+    (void)sigprocmask(SIG_SETMASK, &all, &before);
+    volatile int start_error = 0;
+    // The child borrows the parent's memory until it execs, which costs far
+    // less than copying it for each run.
+    const pid_t pid = vfork();
+    if (pid == 0)
+        become_run(job.program, input, output, room_nothing, folder, start_error);
+    error = pid < 0 ? errno : start_error;
+    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+    return pid;
+}
+
 // Starts job `job` in slot k; false, with `error` set, where it cannot.
 bool started(Room &room, std::size_t k, const Job &job, std::uint32_t time_limit_ms, int &error)
 {
     Slot &slot = room.slots[k];
     char folder[4200];
     slot_path(room, k, "", folder);
-    int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
-    const int input = mkdir(folder, S_IRWXU) == 0 ? input_of(room, k, job) : -1;
-    bool piped = input >= 0;
-    for (auto &pipe_ends : pipes)
-        piped = piped && pipe2(pipe_ends, O_CLOEXEC) == 0;
+    int output[2] = {-1, -1};
+    const int input = made_folder(room, k) ? input_of(room, k, job) : -1;
     error = errno;
-    const pid_t pid = piped ? fork() : -1;
-    if (pid == 0)
-        become_run(job.program, input, pipes[0][1], pipes[1][1], pipes[2][1], folder);
-    if (piped && pid < 0)
+    const pid_t pid = input >= 0 && pipe2(output, O_CLOEXEC) == 0
+                          ? spawned(job, input, output[1], folder, error)
+                          : -1;
+    if (input >= 0 && output[0] < 0)
         error = errno;
-    for (auto &pipe_ends : pipes)
-        close_pipe(pipe_ends[1]);
+    close_pipe(output[1]);
     if (input >= 0)
         (void)close(input);
-    int exec_error = 0;
-    if (pid > 0 && read(pipes[2][0], &exec_error, sizeof exec_error) == sizeof exec_error)
-        error = exec_error;
-    close_pipe(pipes[2][0]);
+    const bool folder_made = slot.folder_made;
+    const timespec folder_changed = slot.folder_changed;
     slot = Slot{};
-    slot.pid = pid > 0 ? pid : 0;
-    slot.output = pipes[0][0];
-    slot.errors = pipes[1][0];
+    slot.folder_made = folder_made;
+    slot.folder_changed = folder_changed;
+    slot.output = output[0];
     slot.deadline_ms = now_ms() + time_limit_ms;
-    if (pid > 0 && exec_error == 0) {
-        (void)setpgid(pid, pid);
+    if (pid > 0 && error == 0) {
+        slot.pid = pid;
         return true;
     }
     if (pid > 0)
         (void)waitpid(pid, nullptr, 0);
-    slot.pid = 0;
     close_pipe(slot.output);
-    close_pipe(slot.errors);
     return false;
 }
 
-// Removes slot k's input and folder, whatever its run left there.
-void cleaned(const Room &room, std::size_t k)
+// Leaves slot k's folder for the next run where its run changed nothing
+// there, as the folder's change time tells; otherwise removes it, with
+// whatever the run left in it.
+void cleaned(Room &room, std::size_t k)
 {
-    char path[4200];
-    slot_path(room, k, ".in", path);
-    (void)unlink(path);
+    Slot &slot = room.slots[k];
     char name[32];
     (void)std::snprintf(name, sizeof name, "%zu", k);
-    const int folder = open(room.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)removed_tree(folder, name, 0);
-        (void)close(folder);
-    }
+    struct stat now {};
+    if (slot.folder_made && fstatat(room.fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(now.st_mode) && now.st_ctim.tv_sec == slot.folder_changed.tv_sec &&
+        now.st_ctim.tv_nsec == slot.folder_changed.tv_nsec)
+        return;
+    (void)removed_tree(room.fd, name, 0);
+    slot.folder_made = false;
 }
 
 // Kills the run's group, its children with it, once its leader is known to
@@ -244,24 +287,21 @@ void note_ended(Room &room)
     }
 }
 
-void read_pipe(Slot &slot, int &fd, JobEnd &end)
+void read_output(Slot &slot, JobEnd &end)
 {
     // Kept off the stack, which a message's few bytes are meant to fit.
     static char bytes[65536];
-    const ssize_t length = read(fd, bytes, sizeof bytes);
+    const ssize_t length = read(slot.output, bytes, sizeof bytes);
     if (length < 0 && errno == EINTR)
         return;
     if (length <= 0) {
-        close_pipe(fd);
+        close_pipe(slot.output);
         return;
     }
-    if (&fd != &slot.output)
-        return;
     take_output(end.output, bytes, static_cast<std::size_t>(length));
     if (end.output.bytes > output_bound) {
         kill_run(slot, JobEnd::How::output_bound);
         close_pipe(slot.output);
-        close_pipe(slot.errors);
     }
 }
 
@@ -286,9 +326,8 @@ bool finished(Room &room, std::size_t k, JobEnd &end)
         // Past its time, or a child that left the group holds its pipes.
         kill_run(slot, JobEnd::How::time_limit);
         close_pipe(slot.output);
-        close_pipe(slot.errors);
     }
-    if (!slot.exited || slot.output >= 0 || slot.errors >= 0)
+    if (!slot.exited || slot.output >= 0)
         return false;
     end.how = how_it_ended(slot, end.code);
     cleaned(room, k);
@@ -311,26 +350,23 @@ int wait_ms(const Room &room)
 // Waits for what the runs print, or end, and takes it.
 void watch(Room &room, JobEnd ends[])
 {
-    pollfd wanted[1 + 2 * most_slots];
-    Slot *owner[1 + 2 * most_slots] = {};
-    int *pipe_of[1 + 2 * most_slots] = {};
+    pollfd wanted[1 + most_slots];
+    Slot *owner[1 + most_slots] = {};
     nfds_t count = 0;
     wanted[count++] = {woken_pipe[0], POLLIN, 0};
     for (std::size_t k = 0; k < room.slot_count; ++k)
-        for (int *fd : {&room.slots[k].output, &room.slots[k].errors})
-            if (room.slots[k].pid != 0 && *fd >= 0) {
-                owner[count] = &room.slots[k];
-                pipe_of[count] = fd;
-                wanted[count++] = {*fd, POLLIN, 0};
-            }
+        if (room.slots[k].pid != 0 && room.slots[k].output >= 0) {
+            owner[count] = &room.slots[k];
+            wanted[count++] = {room.slots[k].output, POLLIN, 0};
+        }
     if (poll(wanted, count, wait_ms(room)) <= 0)
         return;
     char drained[64];
     if ((wanted[0].revents & POLLIN) != 0)
         (void)!read(woken_pipe[0], drained, sizeof drained);
     for (nfds_t i = 1; i < count; ++i)
-        if (wanted[i].revents != 0 && *pipe_of[i] >= 0)
-            read_pipe(*owner[i], *pipe_of[i], ends[owner[i]->job]);
+        if (wanted[i].revents != 0 && owner[i]->output >= 0)
+            read_output(*owner[i], ends[owner[i]->job]);
 }
 
 // Kills every run and removes the runs' folder, as a stop ends gradegen.
@@ -339,7 +375,6 @@ void give_up(Room &room)
     for (std::size_t k = 0; k < room.slot_count; ++k) {
         kill_run(room.slots[k], JobEnd::How::time_limit);
         close_pipe(room.slots[k].output);
-        close_pipe(room.slots[k].errors);
     }
     (void)removed_tree(AT_FDCWD, room.path, 0);
 }
@@ -358,7 +393,10 @@ bool made_room(Room &room, FailureReason &reason)
     if (base == nullptr || *base != '/')
         base = "/tmp";
     (void)std::snprintf(room.path, sizeof room.path, "%s/gradegen-XXXXXX", base);
-    if (mkdtemp(room.path) != nullptr && pipe2(woken_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
+    if (mkdtemp(room.path) != nullptr &&
+        (room.fd = open(room.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0 &&
+        pipe2(woken_pipe, O_CLOEXEC | O_NONBLOCK) == 0 &&
+        (room_nothing = open("/dev/null", O_WRONLY | O_CLOEXEC)) >= 0)
         return true;
     reason = failure_reason();
     return false;
@@ -434,6 +472,8 @@ bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, 
     (void)sigaction(SIGCHLD, &before, nullptr);
     close_pipe(woken_pipe[0]);
     close_pipe(woken_pipe[1]);
+    close_pipe(room_nothing);
+    close_pipe(room.fd);
     (void)removed_tree(AT_FDCWD, room.path, 0);
     return true;
 }
