@@ -279,12 +279,17 @@ static bool whole_number(std::string_view text, std::uint64_t least, std::uint64
 static bool seconds_named(std::string_view text, std::uint32_t &milliseconds)
 {
     const std::size_t point = text.find('.');
-    std::string_view decimals = point == std::string_view::npos ? "" : text.substr(point + 1);
+    // Cut by hand: substr() would bring in the C++ library's exceptions.
+    const std::size_t whole_length = std::min(point, text.size());
+    const std::string_view decimals =
+        point == std::string_view::npos
+            ? ""
+            : std::string_view(text.data() + point + 1, text.size() - point - 1);
     if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 3))
         return false;
     std::uint64_t whole = 0;
     std::uint64_t fraction = 0;
-    if (!whole_number(text.substr(0, point), 0, 600, whole) ||
+    if (!whole_number(std::string_view(text.data(), whole_length), 0, 600, whole) ||
         (!decimals.empty() && !whole_number(decimals, 0, 999, fraction)))
         return false;
     for (std::size_t k = decimals.size(); k < 3; ++k)
@@ -336,7 +341,7 @@ static Valued strength_option(std::string_view word, Settings &settings)
     if (begins_with(word, "--wrong=") || begins_with(word, "--right=")) {
         if (*value == '\0')
             return refused_value("%s takes a program, as in %s=./w1",
-                                 {word.substr(0, equals) == "--wrong" ? "--wrong" : "--right"});
+                                 {begins_with(word, "--wrong") ? "--wrong" : "--right"});
         settings.runs_programs = true;
     } else if (begins_with(word, "--time-limit=")) {
         if (!seconds_named(value, settings.time_limit_ms))
