@@ -33,7 +33,9 @@ static const char usage[] =
     "Usage: gradegen [--check] [--line-ends=lf|crlf] [-C DIR]...\n"
     "   or: gradegen " HELP_WORDS " | --version\n"
     "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
-    "   or: gradegen --strength [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
+    "   or: gradegen --strength [--line-ends=lf|crlf] [-C DIR]...\n"
+    "          [--wrong=PROGRAM]... [--right=PROGRAM]... [--time-limit=SECONDS]\n"
+    "          [--tries=N] [--seed=N] [FILE]...\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; a name that is a link is written through\n"
@@ -59,6 +61,13 @@ static const char usage[] =
     "                  or a small test that would and the command that adds\n"
     "                  it; exit status 1 where any is let through or a FILE\n"
     "                  is refused\n"
+    "      --wrong=PROGRAM, --right=PROGRAM\n"
+    "                  with --strength: run your own wrong or right solution on\n"
+    "                  every test as a judge does, and search for a test that\n"
+    "                  tells where the set does not\n"
+    "      --time-limit=SECONDS, --tries=N, --seed=N\n"
+    "                  each run's time limit (2), the search's most tests\n"
+    "                  (2000), and where it starts (1)\n"
     "      --line-ends=lf|crlf\n"
     "                  end the lines of the input files with LF or with CR LF,\n"
     "                  in writing and in checking (default: %s); the value\n"
@@ -81,9 +90,9 @@ static const char usage[] =
     "cannot be held (a file system without locks), the run says so and goes on.\n"
     "Exit status: 0 when all ten files were written (with --check: are right),\n"
     "1 when at least one was not or another run held the folder (with\n"
-    "--strength: when a wrong solution is let through), 2 for a refused word or\n"
-    "a DIR that cannot be entered, 128+N when signal N stopped the run; each\n"
-    "failure is reported on standard error.\n" MORE;
+    "--strength: when a wrong solution is let through), 2 for a refused word,\n"
+    "a DIR that cannot be entered or a PROGRAM that cannot be run, 128+N when\n"
+    "signal N stopped the run; each failure is reported on standard error.\n" MORE;
 
 const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
                        "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
@@ -539,5 +548,9 @@ int next_program(int argc, char **argv, int i, bool &right)
 
 void print_usage()
 {
+    // Room for the whole text, so that it leaves in one write, and a limit
+    // on standard output fails it with the system's reason.
+    static char whole[8192];
+    (void)std::setvbuf(stdout, whole, _IOFBF, sizeof whole);
     (void)std::printf(usage, line_ends_name(platform_line_ends), folder_wait_seconds);
 }

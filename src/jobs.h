@@ -47,6 +47,9 @@ struct JobEnd {
     ProgramOutput output;
 };
 
+// Why this platform runs no setter's program, or null where it runs them.
+const char *programs_unrun_here();
+
 // How many runs go at once: the cores that the program may use.
 std::size_t job_slots();
 

@@ -436,6 +436,11 @@ void run_all(Room &room, const Job jobs[], std::size_t count, std::uint32_t time
 
 } // namespace
 
+const char *programs_unrun_here()
+{
+    return nullptr;
+}
+
 std::size_t job_slots()
 {
     long cores = sysconf(_SC_NPROCESSORS_ONLN);

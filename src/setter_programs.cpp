@@ -285,6 +285,11 @@ bool added(TestSet &set, const char *name, const Case &test_case)
 
 bool programs_runnable(Run &run, int argc, char **argv)
 {
+    if (const char *const reason = programs_unrun_here()) {
+        fail(run, nullptr, "%s", {reason});
+        run.exit_status = 2;
+        return false;
+    }
     Programs programs;
     if (!named_programs(run, argc, argv, programs)) {
         run.exit_status = 2;

@@ -13,10 +13,10 @@ class SetterPrograms : public testing::Test {
   protected:
     void SetUp() override
     {
-        if (setter_programs.empty() || wrong_programs.empty())
-            skip_or_fail("no folder of small solutions was given");
         if (on_windows)
             GTEST_SKIP() << "the setter's programs are run on POSIX systems alone, as yet";
+        if (setter_programs.empty() || wrong_programs.empty())
+            skip_or_fail("no folder of small solutions was given");
         fs::create_directory(folder.path() / "solutions");
         for (const std::string &from : {setter_programs, wrong_programs})
             for (const auto &entry : fs::directory_iterator(from))
@@ -263,6 +263,19 @@ TEST_F(SetterPrograms, AStopEndsEveryRun)
         const fs::path exe = fs::read_symlink(process.path() / "exe", error);
         EXPECT_TRUE(error || exe != forever) << "a run lives on: " << process.path();
     }
+}
+
+// Where gradegen runs no setter's program, it says so before anything
+// runs, and the status is 2.
+TEST_F(Generator, SetterProgramsAreRefusedWhereTheyAreNotRun)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "the setter's programs are run here";
+    const Outcome run = run_generator(folder.path(), {"--strength", "--wrong=w1.exe"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, expected_err_here("gradegen: --wrong and --right run programs on POSIX "
+                                         "systems alone, as yet: nothing was run\n"));
 }
 
 } // namespace
