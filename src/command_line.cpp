@@ -422,15 +422,32 @@ static bool names_files_to_check(int argc, char **argv)
     return true;
 }
 
+// The words that a request notes as it reads, to refuse once it is read:
+// the first that is no option and no number, and the first option that
+// only --strength takes.
+struct NotedWords {
+    const char *stray = nullptr;
+    const char *for_strength = nullptr;
+};
+
+// Reads an option with a value, noting one that only --strength takes.
+static Valued took_valued(int argc, char **argv, int i, Request &request, NotedWords &noted)
+{
+    const Valued valued = valued_option(argc, argv, i, request.settings);
+    if (valued == Valued::taken && noted.for_strength == nullptr && only_for_strength(argv[i]))
+        noted.for_strength = argv[i];
+    return valued;
+}
+
 // A request once its words are read: refused where a stray word was given
 // but to --answer, or --check --answer names no files to check.
-static Request finished(int argc, char **argv, const Request &request, const char *stray_word,
-                        const char *strength_word)
+static Request finished(int argc, char **argv, const Request &request, const NotedWords &noted)
 {
+    const char *const stray_word = noted.stray;
     if (request.action == Request::Action::data && !request.settings.strength &&
-        strength_word != nullptr)
+        noted.for_strength != nullptr)
         return refused("'%s' goes with --strength, as in gradegen --strength %q",
-                       {strength_word, strength_word});
+                       {noted.for_strength, noted.for_strength});
     // A run that was given a folder's name would write or check another
     // folder than the one meant. --answer and --strength take such words as
     // their files.
@@ -478,10 +495,9 @@ Request requested(int argc, char **argv)
 {
     Request request;
     bool action_known = false;
-    const char *stray_word = nullptr;
-    const char *strength_word = nullptr;
+    NotedWords noted;
     for (int i = 1; i < argc;) {
-        if ((i = after_plain_words(argc, argv, i, stray_word)) == argc)
+        if ((i = after_plain_words(argc, argv, i, noted.stray)) == argc)
             break;
         const Word read = word_at(argc, argv, i);
         if (read.kind == Word::Kind::end_of_options)
@@ -492,12 +508,10 @@ Request requested(int argc, char **argv)
         if (read.kind == Word::Kind::folder) {
             if (argv[read.folder.word][read.folder.start] == '\0')
                 return refused(folder_wanted, begins_with(word, "-C") ? "-C" : "--directory");
-        } else if (const Valued valued = valued_option(argc, argv, i, request.settings);
+        } else if (const Valued valued = took_valued(argc, argv, i, request, noted);
                    valued != Valued::not_one) {
             if (valued == Valued::refused)
                 return refused_request();
-            if (strength_word == nullptr && only_for_strength(word))
-                strength_word = argv[i];
         } else if (word == "--answer") {
             request.settings.answer = true;
         } else if (word == "--strength") {
@@ -506,12 +520,12 @@ Request requested(int argc, char **argv)
             take_first_action(request, action_known, action, mode);
         } else if (looks_like_option(word)) {
             return refused(unknown_option, argv[i]);
-        } else if (stray_word == nullptr && !is_number(word)) {
-            stray_word = argv[i];
+        } else if (noted.stray == nullptr && !is_number(word)) {
+            noted.stray = argv[i];
         }
         i += read.length;
     }
-    return finished(argc, argv, request, stray_word, strength_word);
+    return finished(argc, argv, request, noted);
 }
 
 int next_file(int argc, char **argv, int i, bool &after_end)

@@ -71,6 +71,15 @@ bool runnable(const char *program, FailureReason &reason);
 // caller (free()); null where it cannot be had.
 char *current_folder();
 
+// A clock for how long a wait has taken, in milliseconds.
+std::int64_t clock_ms();
+
+// Shows `line` on standard error where it is a terminal, in place of the
+// line shown before, as how far a long wait has come; clear_progress()
+// takes it away, so that it leaves no trace. Elsewhere nothing is shown.
+void show_progress(const char *line);
+void clear_progress();
+
 // The words of a signal that ended a program, such as "SIGSEGV", or of the
 // exception that ended one on Windows.
 struct SignalWords {

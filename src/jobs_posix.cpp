@@ -25,8 +25,6 @@
 #include <cstring>
 #include <ctime>
 
-extern char **environ;
-
 namespace {
 
 constexpr std::size_t most_slots = 64;
@@ -66,6 +64,9 @@ extern "C" void note_child_end(int /*signal*/)
     (void)!write(woken_pipe[1], &byte, 1);
     errno = saved;
 }
+
+// Whether a progress line is on the terminal now.
+bool progress_shown = false;
 
 std::int64_t now_ms()
 {
@@ -107,6 +108,7 @@ bool removed_tree(int parent, const char *name, int depth)
     return unlinkat(parent, name, AT_REMOVEDIR) == 0 && removed;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the resource, then its bound.
 void set_limit(int resource, rlim_t value)
 {
     const rlimit limit{value, value};
@@ -403,6 +405,7 @@ bool made_room(Room &room, FailureReason &reason)
 }
 
 // Runs the jobs, with the child-end handler in place.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the jobs' count, then their limit.
 void run_all(Room &room, const Job jobs[], std::size_t count, std::uint32_t time_limit_ms,
              JobEnd ends[])
 {
@@ -508,6 +511,30 @@ FailureReason start_failure_words(std::uint32_t code)
 char *current_folder()
 {
     return getcwd(nullptr, 0);
+}
+
+std::int64_t clock_ms()
+{
+    return now_ms();
+}
+
+void show_progress(const char *line)
+{
+    if (isatty(STDERR_FILENO) == 0)
+        return;
+    char shown[512];
+    const int length = std::snprintf(shown, sizeof shown, "\r%s\033[K", line);
+    if (length > 0)
+        (void)!write(STDERR_FILENO, shown,
+                     std::min(sizeof shown - 1, static_cast<std::size_t>(length)));
+    progress_shown = true;
+}
+
+void clear_progress()
+{
+    if (progress_shown)
+        (void)!write(STDERR_FILENO, "\r\033[K", 4);
+    progress_shown = false;
 }
 
 SignalWords signal_words(std::uint32_t code)

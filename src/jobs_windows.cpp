@@ -41,6 +41,16 @@ char *current_folder()
     return nullptr;
 }
 
+// No run is made here, so no wait is long.
+std::int64_t clock_ms()
+{
+    return 0;
+}
+
+void show_progress(const char * /*line*/) {}
+
+void clear_progress() {}
+
 SignalWords signal_words(std::uint32_t code)
 {
     SignalWords words;

@@ -10,6 +10,7 @@
 #include "test_search.h"
 #include "wrong_solutions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,8 +134,34 @@ bool passed(const JobEnd &end)
 struct SearchRuns {
     const Program *program;
     std::uint32_t time_limit_ms;
+    std::uint32_t tries;
+    std::int64_t started_ms;
+    std::uint64_t runs = 0;
     JobEnd ends[search_batch];
 };
+
+// The wait that a progress line tells of, once it has taken a second.
+constexpr std::int64_t progress_after_ms = 1000;
+
+// Shows how far a wait for `name` has come, its bytes that a terminal could
+// take for commands shown as '?'.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the name, then the line's form.
+void show_progress_of(const char *name, const char *format, std::uint64_t done,
+                      std::uint64_t budget)
+{
+    char shown_name[128];
+    std::size_t length = 0;
+    for (; name[length] != '\0' && length + 1 < sizeof shown_name; ++length) {
+        const auto byte = static_cast<unsigned char>(name[length]);
+        shown_name[length] = byte < 0x20 || byte == 0x7f ? '?' : name[length];
+    }
+    shown_name[length] = '\0';
+    char line[256];
+    (void)std::snprintf(line, sizeof line, format, shown_name,
+                        static_cast<unsigned long long>(done),
+                        static_cast<unsigned long long>(budget));
+    show_progress(line);
+}
 
 bool judged_by_runs(void *context, const Case cases[], std::size_t count, bool caught[])
 {
@@ -150,6 +177,14 @@ bool judged_by_runs(void *context, const Case cases[], std::size_t count, bool c
         return false;
     for (std::size_t i = 0; i < count; ++i)
         caught[i] = !passed(runs.ends[i]);
+    runs.runs += count;
+    if (clock_ms() - runs.started_ms >= progress_after_ms)
+        show_progress_of(
+            runs.program->name,
+            runs.runs <= runs.tries
+                ? "gradegen: %s: %llu of %llu tries"
+                : "gradegen: %s: making the test found small, %llu runs past %llu tries",
+            runs.runs <= runs.tries ? runs.runs : runs.runs - runs.tries, runs.tries);
     return true;
 }
 
@@ -189,12 +224,13 @@ SeedWords seed_words(std::uint64_t seed)
 // that it fails. True where none was found.
 bool list_searched(Run &run, const Program &program, Suggestions &suggestions)
 {
-    SearchRuns runs{&program, run.settings.time_limit_ms, {}};
+    SearchRuns runs{&program, run.settings.time_limit_ms, run.settings.tries, clock_ms(), 0, {}};
     const CatchJudge judge{judged_by_runs, &runs};
     const FirstCases &first = first_cases();
     const Search search =
         searched(judge, first.cases, first.count, run.settings.tries, run.settings.seed);
     const SeedWords seed = seed_words(run.settings.seed);
+    clear_progress();
     if (!search.found) {
         const char *const line =
             program.right ? "%s: right, and passes every test of the set and %s tries (seed %s)"
@@ -253,11 +289,22 @@ bool ran_on_set(Run &run, const Programs &programs, const TestSet &set, SetRuns 
         for (std::size_t t = 0; t < set.count; ++t)
             runs.jobs[p * set.count + t] = {programs.list[p].path, runs.texts[t].view(),
                                             reference_answer(set.tests[t].test_case)};
-    FailureReason reason;
-    if (!ran_jobs(runs.jobs, count, run.settings.time_limit_ms, runs.ends, reason)) {
-        fail(run, nullptr, "cannot make a folder for the programs' runs: %s", {reason.words});
-        return false;
+    // In parts, so that a long wait shows how far it has come.
+    const std::size_t part = 8 * job_slots();
+    const std::int64_t started = clock_ms();
+    for (std::size_t first = 0; first < count; first += part) {
+        FailureReason reason;
+        if (!ran_jobs(runs.jobs + first, std::min(part, count - first), run.settings.time_limit_ms,
+                      runs.ends + first, reason)) {
+            clear_progress();
+            fail(run, nullptr, "cannot make a folder for the programs' runs: %s", {reason.words});
+            return false;
+        }
+        if (clock_ms() - started >= progress_after_ms)
+            show_progress_of("the set", "gradegen: %s: %llu of %llu runs",
+                             std::min(count, first + part), count);
     }
+    clear_progress();
     return true;
 }
 

@@ -28,7 +28,7 @@ int number_for(Suggestions &suggestions, const Case &test_case);
 // the command of the platform's shell that writes the file, then gradegen
 // --answer, each as typed where the user stands.
 struct TestCommand {
-    char text[4096 * 5 + sizeof(Case) * 12 + 256];
+    char text[std::size_t{4096} * 5 + sizeof(Case) * 12 + 256];
 };
 // Kept in the caller's room, as it is large for a stack.
 void make_test_command(const Run &run, const Case &test_case, int number, TestCommand &command);

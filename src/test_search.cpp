@@ -158,17 +158,23 @@ std::size_t smaller_steps(const Case &c, Case steps[most_steps])
     return count;
 }
 
-// The first of `count` cases, in order, that catches, or count; `ran`
-// false where the judge could not run the solution.
+// What a search's runs came to: how many, and whether the judge could run
+// the solution.
+struct Tally {
+    std::size_t runs = 0;
+    bool ran = true;
+};
+
+// The first of `count` cases, in order, that catches, or count.
 std::size_t first_catching(const CatchJudge &judge, const Case cases[], std::size_t count,
-                           std::size_t &runs, bool &ran)
+                           Tally &tally)
 {
     bool caught[search_batch];
     for (std::size_t start = 0; start < count; start += search_batch) {
         const std::size_t batch = std::min(search_batch, count - start);
-        runs += batch;
+        tally.runs += batch;
         if (!judge.judged(judge.context, cases + start, batch, caught)) {
-            ran = false;
+            tally.ran = false;
             return count;
         }
         for (std::size_t i = 0; i < batch; ++i)
@@ -237,11 +243,10 @@ Case made_small(const CatchJudge &judge, const Case &found)
     Case current = found;
     // Large for a stack.
     static Case steps[most_steps];
-    std::size_t runs = 0;
-    bool ran = true;
-    while (runs < most_shrinking_runs) {
+    Tally tally;
+    while (tally.runs < most_shrinking_runs) {
         const std::size_t count = smaller_steps(current, steps);
-        const std::size_t first = first_catching(judge, steps, count, runs, ran);
+        const std::size_t first = first_catching(judge, steps, count, tally);
         if (first == count)
             break;
         current = steps[first];
@@ -249,6 +254,7 @@ Case made_small(const CatchJudge &judge, const Case &found)
     return current;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the first cases, the tries, the seed.
 Search searched(const CatchJudge &judge, const Case first[], std::size_t first_count,
                 std::uint32_t tries, std::uint64_t seed)
 {
@@ -257,12 +263,13 @@ Search searched(const CatchJudge &judge, const Case first[], std::size_t first_c
     // The cases tried first count among the tries.
     const std::size_t total = tries;
     Case batch[search_batch];
-    std::size_t runs = 0;
+    Tally tally;
     for (std::size_t done = 0; done < total; done += search_batch) {
         const std::size_t count = std::min(search_batch, total - done);
         for (std::size_t i = 0; i < count; ++i)
             batch[i] = done + i < first_count ? first[done + i] : random_case(random);
-        const std::size_t caught = first_catching(judge, batch, count, runs, search.ran);
+        const std::size_t caught = first_catching(judge, batch, count, tally);
+        search.ran = tally.ran;
         if (!search.ran)
             return search;
         if (caught < count) {

@@ -265,6 +265,27 @@ TEST_F(SetterPrograms, AStopEndsEveryRun)
     }
 }
 
+// A wait of more than a second shows how far it has come on a terminal,
+// and takes the line away when it ends; into a file, nothing is shown.
+TEST_F(SetterPrograms, ShowsProgressOnATerminalAndNowhereElse)
+{
+    const std::vector<std::string> words = {"--strength", "--time-limit=1.2",
+                                            "--wrong=solutions/runs_forever"};
+    std::string command = "'" + program + "'";
+    for (const std::string &word : words)
+        command += " " + word;
+    // script(1) gives the run a terminal, and copies what it shows.
+    const std::string shown_file = (pids.path() / "shown").string();
+    const std::string script = "script -qec \"" + command + " >/dev/null\" '" + shown_file + "'";
+    ASSERT_EQ(run_in_shell(folder.path(), script), 1) << script;
+    const std::string shown = read_file(shown_file);
+    const std::string line = "\rgradegen: the set: 5 of 5 runs\033[K";
+    EXPECT_NE(shown.find(line), std::string::npos) << testing::PrintToString(shown);
+    EXPECT_NE(shown.find(line + "\r\033[K"), std::string::npos) << testing::PrintToString(shown);
+    const Outcome into_a_file = strength({"--time-limit=1.2", "--wrong=solutions/runs_forever"});
+    EXPECT_EQ(into_a_file.err, "");
+}
+
 // Where gradegen runs no setter's program, it says so before anything
 // runs, and the status is 2.
 TEST_F(Generator, SetterProgramsAreRefusedWhereTheyAreNotRun)
