@@ -250,8 +250,10 @@ std::size_t file_writing_command(const char *const lines[], std::size_t count, L
     };
     if (line_ends == LineEnds::crlf) {
         add("(");
+        // An empty line is echo., as echo alone prints whether echo is on.
         for (std::size_t i = 0; i < count; ++i) {
-            add(i == 0 ? "echo " : "&echo ");
+            add(i == 0 ? "echo" : "&echo");
+            add(*lines[i] == '\0' ? "." : " ");
             add(lines[i]);
         }
         add(")> ");
@@ -477,4 +479,13 @@ bool file_identity(const char *name, FileIdentity &identity, bool &regular)
 std::uint64_t file_size_limit()
 {
     return UINT64_MAX;
+}
+
+std::size_t terminal_columns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console) != 0 &&
+        console.srWindow.Right > console.srWindow.Left)
+        return static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+    return 0;
 }

@@ -583,3 +583,16 @@ inline int run_in_shell(const fs::path &folder, const std::string &command)
         return -1;
     return WEXITSTATUS(status);
 }
+
+// The command that writes an input in the platform's shell: printf, or
+// cmd's echo, whose lines end in CR LF, and whose empty line is echo.
+inline std::string writing_command(const std::string &input, const std::string &path)
+{
+    if (on_windows) {
+        std::string echoes = "echo " + input.substr(0, input.size() - 1);
+        echoes = std::regex_replace(echoes, std::regex("\n"), "&echo ");
+        echoes = std::regex_replace(echoes, std::regex("echo (&|$)"), "echo.$1");
+        return "(" + echoes + ")> " + path;
+    }
+    return "printf '" + std::regex_replace(input, std::regex("\n"), "\\n") + "' > " + path;
+}

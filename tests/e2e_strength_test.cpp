@@ -40,18 +40,6 @@ const Entry entries[] = {
     {"has room for 10 values a row", "", "11\n1 1 1 1 1 1 1 1 1 1 1\n1 1 1 1 1 1 1 1 1 1 1\n", 11},
 };
 
-// The command that writes an input in the platform's shell: printf, or
-// cmd's echo, whose lines end in CR LF.
-std::string writing_command(const std::string &input, const std::string &path)
-{
-    if (on_windows) {
-        std::string echoes = "echo " + input.substr(0, input.size() - 1);
-        echoes = std::regex_replace(echoes, std::regex("\n"), "&echo ");
-        return "(" + echoes + ")> " + path;
-    }
-    return "printf '" + std::regex_replace(input, std::regex("\n"), "\\n") + "' > " + path;
-}
-
 // The line for one entry, in a run whose folder is `folder` (as the user
 // typed it after -C, or empty) and whose path from the user is `path`.
 std::string entry_line(const Entry &entry, const std::string &folder = "",

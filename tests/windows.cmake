@@ -45,27 +45,40 @@ add_custom_command(OUTPUT ${file_holder}
 add_custom_target(hold_file DEPENDS ${file_holder})
 add_dependencies(e2e_test hold_file)
 
+# The wrong solutions' programs, as contestants write them, built for
+# Windows and held against the catalogue's models under Wine; and the
+# setter's small solutions that --strength runs, but the one that starts a
+# child by fork(). Each is named as on Linux, without .exe, so that the
+# tests name them alike; Windows runs a program by its contents.
+find_program(MINGW_CC x86_64-w64-mingw32-gcc REQUIRED)
+set(wrong_dir ${CMAKE_CURRENT_BINARY_DIR}/wrong_programs_windows)
+set(setter_dir ${CMAKE_CURRENT_BINARY_DIR}/setter_programs_windows)
+set(windows_setter_programs ${setter_programs})
+list(FILTER windows_setter_programs EXCLUDE REGEX "leaves_a_child")
+set(wrong_built "")
+foreach(source IN LISTS wrong_programs windows_setter_programs)
+  get_filename_component(name ${source} NAME_WE)
+  if(source IN_LIST wrong_programs)
+    set(folder ${wrong_dir})
+  else()
+    set(folder ${setter_dir})
+  endif()
+  add_custom_command(OUTPUT ${folder}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${MINGW_CC} -O2 -static -fwrapv -Wno-unused-result -o ${folder}/${name}.exe ${source}
+    COMMAND ${CMAKE_COMMAND} -E rename ${folder}/${name}.exe ${folder}/${name}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND wrong_built ${folder}/${name})
+endforeach()
+add_custom_target(wrong_programs_windows ALL DEPENDS ${wrong_built})
+add_dependencies(e2e_test wrong_programs_windows)
+
 gtest_discover_tests(e2e_test
   TEST_PREFIX windows.
   EXTRA_ARGS --program=${windows_gradegen} --emulator=${wine} --platform=windows
              --file-holder=${file_holder} ${quota_fs_option}
+             --setter-programs=${setter_dir} --wrong-programs=${wrong_dir}
   PROPERTIES FIXTURES_REQUIRED wine LABELS windows TIMEOUT 60)
-
-# The wrong solutions' programs, as contestants write them, built for
-# Windows and held against the catalogue's models under Wine.
-find_program(MINGW_CC x86_64-w64-mingw32-gcc REQUIRED)
-set(wrong_dir ${CMAKE_CURRENT_BINARY_DIR}/wrong_programs_windows)
-set(wrong_built "")
-foreach(source IN LISTS wrong_programs)
-  get_filename_component(wrong ${source} NAME_WE)
-  add_custom_command(OUTPUT ${wrong_dir}/${wrong}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${wrong_dir}
-    COMMAND ${MINGW_CC} -O2 -static -fwrapv -o ${wrong_dir}/${wrong}.exe ${source}
-    COMMAND ${CMAKE_COMMAND} -E rename ${wrong_dir}/${wrong}.exe ${wrong_dir}/${wrong}
-    DEPENDS ${source} VERBATIM)
-  list(APPEND wrong_built ${wrong_dir}/${wrong})
-endforeach()
-add_custom_target(wrong_programs_windows ALL DEPENDS ${wrong_built})
 add_test(NAME windows.WrongSolutionsAgainstPrograms
   COMMAND wrong_solutions_property_test --gtest_filter=WrongSolutionsAgainstPrograms.*)
 set_tests_properties(windows.WrongSolutionsAgainstPrograms PROPERTIES LABELS windows

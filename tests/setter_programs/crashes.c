@@ -1,8 +1,8 @@
-/* Ends by a fault of memory on every input. */
-#include <signal.h>
-
+/* Writes through a null pointer on every input: a fault of memory. */
 int main(void)
 {
-    raise(SIGSEGV);
+    /* volatile, so that the compiler keeps the store as it stands. */
+    volatile int *volatile nowhere = 0;
+    *nowhere = 1;
     return 0;
 }

@@ -1,6 +1,10 @@
 /* Right, but leaves a file and a folder in its current folder. */
 #include <stdio.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#define mkdir(name, mode) _mkdir(name)
+#endif
 
 int main(void)
 {
