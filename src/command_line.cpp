@@ -35,7 +35,7 @@ static const char usage[] =
     "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
     "   or: gradegen --strength [--line-ends=lf|crlf] [-C DIR]...\n"
     "          [--wrong=PROGRAM]... [--right=PROGRAM]... [--time-limit=SECONDS]\n"
-    "          [--tries=N] [--seed=N] [FILE]...\n"
+    "          [--tries=N] [--seed=N] [--table] [FILE]...\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; a name that is a link is written through\n"
@@ -65,6 +65,8 @@ static const char usage[] =
     "                  with --strength: run your own wrong or right solution on\n"
     "                  every test as a judge does, and search for a test that\n"
     "                  tells where the set does not\n"
+    "      --table     with --strength: list the verdicts as a grid too, a row for\n"
+    "                  each test and a column for each solution\n"
     "      --time-limit=SECONDS, --tries=N, --seed=N\n"
     "                  each run's time limit (2), the search's most tests\n"
     "                  (2000), and where it starts (1)\n"
@@ -516,6 +518,9 @@ Request requested(int argc, char **argv)
             request.settings.answer = true;
         } else if (word == "--strength") {
             request.settings.strength = true;
+        } else if (word == "--table") {
+            request.settings.table = true;
+            noted.for_strength = noted.for_strength != nullptr ? noted.for_strength : argv[i];
         } else if (took_action(word, action, mode)) {
             take_first_action(request, action_known, action, mode);
         } else if (looks_like_option(word)) {

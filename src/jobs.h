@@ -80,9 +80,10 @@ std::int64_t clock_ms();
 void show_progress(const char *line);
 void clear_progress();
 
-// The words of a signal that ended a program, such as "SIGSEGV", or of the
-// exception that ended one on Windows.
+// The words of what ended a program with `code` (JobEnd::How::signal), as
+// "it ended by" takes them: "signal SIGSEGV", or on Windows the exception
+// and what it means.
 struct SignalWords {
-    char text[48];
+    char text[96];
 };
-SignalWords signal_words(std::uint32_t code);
+SignalWords ended_by(std::uint32_t code);

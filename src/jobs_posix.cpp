@@ -537,7 +537,7 @@ void clear_progress()
     progress_shown = false;
 }
 
-SignalWords signal_words(std::uint32_t code)
+SignalWords ended_by(std::uint32_t code)
 {
     static const struct {
         int signal;
@@ -549,9 +549,9 @@ SignalWords signal_words(std::uint32_t code)
     SignalWords words;
     for (const auto &name : names)
         if (static_cast<std::uint32_t>(name.signal) == code) {
-            (void)std::snprintf(words.text, sizeof words.text, "%s", name.name);
+            (void)std::snprintf(words.text, sizeof words.text, "signal %s", name.name);
             return words;
         }
-    (void)std::snprintf(words.text, sizeof words.text, "%u", code);
+    (void)std::snprintf(words.text, sizeof words.text, "signal %u", code);
     return words;
 }

@@ -182,3 +182,7 @@ bool file_identity(const char *name, FileIdentity &identity, bool &regular);
 // Lets a write past a file size limit fail as a write, rather than end the
 // run, and tells the limit: the most bytes that a file written may hold.
 std::uint64_t file_size_limit();
+
+// The width of the terminal that standard output is, in columns, or 0
+// where it is none.
+std::size_t terminal_columns();

@@ -8,6 +8,7 @@
 #include "stops.h"
 #include "ten_files.h"
 #include "test_search.h"
+#include "verdict_table.h"
 #include "wrong_solutions.h"
 
 #include <algorithm>
@@ -46,8 +47,10 @@ char *path_from(const Run &run, const char *name)
         is_absolute_path(name) || run.starting_folder == nullptr ? "" : run.starting_folder;
     const std::size_t length = std::strlen(folder) + 1 + std::strlen(name) + 1;
     char *const path = static_cast<char *>(std::malloc(length));
-    if (path != nullptr)
-        (void)std::snprintf(path, length, "%s%s%s", folder, *folder != '\0' ? "/" : "", name);
+    if (path != nullptr && *folder == '\0')
+        (void)std::snprintf(path, length, "%s", name);
+    else if (path != nullptr)
+        (void)std::snprintf(path, length, "%s%c%s", folder, path_separator, name);
     return path;
 }
 
@@ -106,8 +109,7 @@ Why why_it_failed(const JobEnd &end, std::uint32_t time_limit_ms)
         (void)std::snprintf(why.text, sizeof why.text, "it ended with exit status %u", end.code);
         break;
     case JobEnd::How::signal:
-        (void)std::snprintf(why.text, sizeof why.text, "it ended by signal %s",
-                            signal_words(end.code).text);
+        (void)std::snprintf(why.text, sizeof why.text, "it ended by %s", ended_by(end.code).text);
         break;
     case JobEnd::How::time_limit:
         (void)std::snprintf(why.text, sizeof why.text, "it ran past the time limit of %s s",
@@ -308,6 +310,70 @@ bool ran_on_set(Run &run, const Programs &programs, const TestSet &set, SetRuns 
     return true;
 }
 
+Cell cell(const char *verdict)
+{
+    Cell made;
+    (void)std::snprintf(made.text, sizeof made.text, "%s", verdict);
+    return made;
+}
+
+// The short verdict of a run, for the table.
+Cell cell_of(const JobEnd &end)
+{
+    switch (end.how) {
+    case JobEnd::How::printed:
+        return cell(printed_the_answer(end.output) ? "OK" : "WA");
+    case JobEnd::How::time_limit:
+        return cell("TLE");
+    case JobEnd::How::output_bound:
+        return cell("OLE");
+    case JobEnd::How::exit_status:
+    case JobEnd::How::signal:
+    case JobEnd::How::not_started:
+        break;
+    }
+    return cell("RTE");
+}
+
+// Lists the table of the catalogue's verdicts and the programs', test by
+// test; false, said, where no memory can be had for it.
+bool listed_table(Run &run, const TestSet &set, const Programs &programs, const SetRuns &runs)
+{
+    const std::size_t columns = wrong_solution_count + programs.count;
+    auto *const cells = static_cast<Cell *>(std::calloc(set.count * columns + 1, sizeof(Cell)));
+    auto *const rows = static_cast<const char **>(std::calloc(set.count + 1, sizeof(char *)));
+    auto *const names = static_cast<const char **>(std::calloc(columns, sizeof(char *)));
+    auto *const headings = static_cast<char(*)[24]>(std::calloc(columns, sizeof(char[24])));
+    const bool room =
+        cells != nullptr && rows != nullptr && names != nullptr && headings != nullptr;
+    for (std::size_t c = 0; room && c < columns; ++c) {
+        const bool catalogue = c < wrong_solution_count;
+        names[c] =
+            catalogue ? wrong_solutions[c].name : programs.list[c - wrong_solution_count].name;
+        (void)std::snprintf(headings[c], sizeof headings[c], "%c%zu", catalogue ? 'c' : 'p',
+                            catalogue ? c + 1 : c - wrong_solution_count + 1);
+        for (std::size_t t = 0; t < set.count; ++t) {
+            const Case &test_case = set.tests[t].test_case;
+            cells[t * columns + c] =
+                catalogue ? cell(wrong_solutions[c].answer(test_case) == reference_answer(test_case)
+                                     ? "OK"
+                                     : "WA")
+                          : cell_of(runs.ends[(c - wrong_solution_count) * set.count + t]);
+        }
+    }
+    for (std::size_t t = 0; room && t < set.count; ++t)
+        rows[t] = set.tests[t].name;
+    if (room)
+        list_verdict_table(run, {rows, set.count, names, columns, headings, cells});
+    else
+        fail_for_system_reason(run, nullptr);
+    std::free(cells);
+    std::free(rows);
+    std::free(names);
+    std::free(headings);
+    return room;
+}
+
 } // namespace
 
 TestSet::~TestSet()
@@ -360,8 +426,13 @@ void judge_setter_programs(Run &run, int argc, char **argv, const TestSet &set,
 {
     Programs programs;
     SetRuns runs;
-    if (!named_programs(run, argc, argv, programs) || programs.count == 0)
+    if (!named_programs(run, argc, argv, programs))
         return;
+    if (programs.count == 0) {
+        if (run.settings.table)
+            (void)listed_table(run, set, programs, runs);
+        return;
+    }
     catch_stops();
     if (!ran_on_set(run, programs, set, runs))
         return;
@@ -396,4 +467,6 @@ void judge_setter_programs(Run &run, int argc, char **argv, const TestSet &set,
         list(run, "right programs given: %s of %s pass every test and every try",
              {decimal(static_cast<std::int64_t>(right_passed)).digits,
               decimal(static_cast<std::int64_t>(programs.count - wrong)).digits});
+    if (run.settings.table)
+        (void)listed_table(run, set, programs, runs);
 }

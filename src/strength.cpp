@@ -106,7 +106,7 @@ Cover covered(const Judgement &judgement)
 // on it, it is kept, too.
 void read_set(Run &run, int argc, char **argv, Judgement &judgement, TestSet &set)
 {
-    const bool kept = run.settings.runs_programs;
+    const bool kept = run.settings.runs_programs || run.settings.table;
     bool after_end = false;
     for (int i = next_file(argc, argv, 1, after_end); i != 0;
          i = next_file(argc, argv, i + 1, after_end)) {
@@ -154,7 +154,7 @@ void judge_strength(Run &run, int argc, char **argv)
         list(run, "%s: caught by %s (answer %s; it gives %s)",
              {wrong.name, found.test, decimal(found.answer).digits, decimal(found.wrong).digits});
     }
-    if (run.settings.runs_programs)
+    if (run.settings.runs_programs || run.settings.table)
         judge_setter_programs(run, argc, argv, set, suggestions);
     for (std::size_t k = 0; k < form_edge_count; ++k)
         if (!judgement.tried[k])

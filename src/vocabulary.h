@@ -40,6 +40,8 @@ struct Settings {
     std::uint32_t time_limit_ms = 2000;
     std::uint32_t tries = 2000;
     std::uint64_t seed = 1;
+    // Whether --strength also lists its verdicts as a grid (--table).
+    bool table = false;
 };
 
 // Each kind of line end, in the order of LineEnds: its bytes, the name by

@@ -13,8 +13,6 @@ class SetterPrograms : public testing::Test {
   protected:
     void SetUp() override
     {
-        if (on_windows)
-            GTEST_SKIP() << "the setter's programs are run on POSIX systems alone, as yet";
         if (setter_programs.empty() || wrong_programs.empty())
             skip_or_fail("no folder of small solutions was given");
         fs::create_directory(folder.path() / "solutions");
@@ -34,6 +32,8 @@ class SetterPrograms : public testing::Test {
         return run_generator(folder.path(), words, options());
     }
 
+    // Windows takes its temporary folder from TMP, which Wine keeps as its
+    // own: there the runs' folders are not looked for.
     RunOptions options() const
     {
         RunOptions options;
@@ -47,28 +47,50 @@ class SetterPrograms : public testing::Test {
     TempFolder pids;
 };
 
+// What gradegen said on standard error. Under Wine, a program that
+// crashes has Wine say so there too, past the handles that it was given,
+// as Windows does not.
+std::string said(const Outcome &run)
+{
+    return std::regex_replace(run.err, std::regex("wine: Unhandled [^\n]*\n"), "");
+}
+
 struct Verdict {
     const char *program;
     bool right;
     // The line that follows "solutions/PROGRAM: ".
-    const char *line;
+    std::string line;
 };
 
-const Verdict verdicts[] = {
-    {"right", true, "right, and passes every test of the set and 40 tries (seed 1)"},
-    {"takes_b1_for_every_pair", false,
-     "let through; a test that catches it (answer 1; it prints 0; seed 1): printf "
-     "'2\\n0 1\\n0 1\\n' > .13.in && gradegen --answer .13.in"},
-    {"runs_forever", false, "caught by .6.in (it ran past the time limit of 0.5 s)"},
-    {"crashes", false, "caught by .6.in (it ended by signal SIGSEGV)"},
-    {"prints_nothing_for_no_pairs", true,
-     "right, but fails a test that the search found (answer 0; it prints nothing; seed 1): the "
-     "solution or the form is wrong; the test: printf '0\\n\\n\\n' > .13.in && gradegen --answer "
-     ".13.in"},
-    {"prints_too_much", false, "caught by .6.in (it printed more than 1 MiB)"},
-    {"writes_a_file", true, "right, and passes every test of the set and 40 tries (seed 1)"},
-    {"leaves_a_child", true, "right, and passes every test of the set and 40 tries (seed 1)"},
-};
+// The words of a program that wrote through a null pointer.
+std::string crash_words()
+{
+    return on_windows ? "it ended by the exception 0xC0000005, an access violation"
+                      : "it ended by signal SIGSEGV";
+}
+
+std::vector<Verdict> verdicts()
+{
+    const std::string passes = "right, and passes every test of the set and 40 tries (seed 1)";
+    std::vector<Verdict> rows = {
+        {"right", true, passes},
+        {"takes_b1_for_every_pair", false,
+         "let through; a test that catches it (answer 1; it prints 0; seed 1): " +
+             writing_command("2\n0 1\n0 1\n", ".13.in") + " && gradegen --answer .13.in"},
+        {"runs_forever", false, "caught by .6.in (it ran past the time limit of 0.5 s)"},
+        {"crashes", false, "caught by .6.in (" + crash_words() + ")"},
+        {"prints_nothing_for_no_pairs", true,
+         "right, but fails a test that the search found (answer 0; it prints nothing; seed 1): "
+         "the solution or the form is wrong; the test: " +
+             writing_command("0\n\n\n", ".13.in") + " && gradegen --answer .13.in"},
+        {"prints_too_much", false, "caught by .6.in (it printed more than 1 MiB)"},
+        {"writes_a_file", true, passes},
+    };
+    // Its child is started by fork(), which Windows lacks.
+    if (!on_windows)
+        rows.push_back({"leaves_a_child", true, passes});
+    return rows;
+}
 
 // Whether the process `pid` has ended: gone, or a zombie that nobody has
 // reaped yet.
@@ -86,18 +108,20 @@ bool ended(const std::string &pid)
 // what it held, TMPDIR is left empty, and no child that it started lives on.
 TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
 {
-    for (const Verdict &verdict : verdicts) {
+    for (const Verdict &verdict : verdicts()) {
         SCOPED_TRACE(verdict.program);
         const Files before = folder_contents(folder.path());
         const std::string name = std::string("solutions/") + verdict.program;
         const Outcome run = strength(
             {"--tries=40", "--time-limit=0.5", (verdict.right ? "--right=" : "--wrong=") + name});
-        EXPECT_EQ(run.err, "") << describe("the run", run);
+        EXPECT_EQ(said(run), "") << describe("the run", run);
         EXPECT_EQ(run.status, 1) << describe("the run", run);
-        EXPECT_NE(run.out.find("\n" + name + ": " + verdict.line + "\n"), std::string::npos)
+        EXPECT_NE(run.out.find(text("\n" + name + ": " + verdict.line + "\n")), std::string::npos)
             << describe("the run", run);
         EXPECT_EQ(folder_contents(folder.path()), before);
-        EXPECT_TRUE(fs::is_empty(temp.path()));
+        if (!on_windows) {
+            EXPECT_TRUE(fs::is_empty(temp.path()));
+        }
         std::ifstream noted(pids.path() / "pids");
         for (std::string pid; std::getline(noted, pid);)
             EXPECT_TRUE(ended(pid)) << "child " << pid << " lives on";
@@ -114,20 +138,27 @@ TEST_F(SetterPrograms, TheFoundTestCatchesOnceAdded)
     const std::smatch found = [&] {
         std::smatch match;
         static const std::regex line("takes_b1_for_every_pair: let through; a test that catches "
-                                     "it \\([^)]*\\): (.*)\n");
+                                     "it \\([^)]*\\): (.*)\r?\n");
         (void)std::regex_search(first.out, match, line);
         return match;
     }();
     ASSERT_FALSE(found.empty()) << describe("the first run", first);
-    ASSERT_EQ(run_in_shell(folder.path(), found[1].str()), 0) << found[1].str();
+    if (on_windows) {
+        // Wine's cmd writes no file from a block of echoes.
+        EXPECT_EQ(found[1].str(),
+                  writing_command("2\n0 1\n0 1\n", ".13.in") + " && gradegen --answer .13.in");
+        write_file(folder.path() / ".13.in", text("2\n0 1\n0 1\n"));
+    } else {
+        ASSERT_EQ(run_in_shell(folder.path(), found[1].str()), 0) << found[1].str();
+    }
     std::vector<std::string> again = words;
     again.emplace_back(".13.in");
     const Outcome second = strength(again);
-    EXPECT_NE(second.out.find("solutions/takes_b1_for_every_pair: caught by .13.in (answer 1; it "
-                              "prints 0)\n"),
+    EXPECT_NE(second.out.find(text("solutions/takes_b1_for_every_pair: caught by .13.in (answer 1; "
+                                   "it prints 0)\n")),
               std::string::npos)
         << describe("the second run", second);
-    EXPECT_NE(second.out.find("the set catches 1 of the 1 wrong programs given\n"),
+    EXPECT_NE(second.out.find(text("the set catches 1 of the 1 wrong programs given\n")),
               std::string::npos)
         << describe("the second run", second);
 }
@@ -146,7 +177,7 @@ TEST_F(SetterPrograms, ExitZeroOnlyWhenEverySolutionIsAsItIsGiven)
     std::vector<std::string> inputs;
     for (const char *input : catalogue_catching_inputs) {
         inputs.push_back("own" + std::to_string(inputs.size() + 1) + ".in");
-        write_file(folder.path() / inputs.back(), input);
+        write_file(folder.path() / inputs.back(), text(input));
     }
     struct Row {
         std::vector<std::string> programs;
@@ -165,7 +196,7 @@ TEST_F(SetterPrograms, ExitZeroOnlyWhenEverySolutionIsAsItIsGiven)
         SCOPED_TRACE(testing::PrintToString(words));
         const Outcome run = strength(words);
         EXPECT_EQ(run.status, row.status) << describe("the run", run);
-        EXPECT_EQ(run.err, "") << describe("the run", run);
+        EXPECT_EQ(said(run), "") << describe("the run", run);
     }
 }
 
@@ -178,10 +209,11 @@ TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
     const struct {
         const char *name;
         const char *reason;
+        const char *windows_reason;
     } rows[] = {
-        {"solutions/missing", "No such file or directory"},
-        {"solutions/not_a_program", "Permission denied"},
-        {"solutions/a_folder", "Is a directory"},
+        {"solutions/missing", "No such file or directory", "File not found"},
+        {"solutions/not_a_program", "Permission denied", "Bad format"},
+        {"solutions/a_folder", "Is a directory", "Access denied"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -189,8 +221,8 @@ TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
             strength({"--right=solutions/right", std::string("--wrong=") + row.name});
         EXPECT_EQ(run.status, 2) << describe("the run", run);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err,
-                  std::string("gradegen: ") + row.name + ": cannot be run: " + row.reason + "\n");
+        EXPECT_EQ(run.err, text(std::string("gradegen: ") + row.name + ": cannot be run: " +
+                                (on_windows ? row.windows_reason : row.reason) + "\n"));
     }
 }
 
@@ -198,15 +230,20 @@ TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
 // value after '='.
 TEST_F(SetterPrograms, OptionsAreRefusedWithoutStrengthOrAValue)
 {
+    // cmd takes '=' for a space, where it stands outside quotes.
+    const auto quoted_here = [](const std::string &word) {
+        return on_windows ? "\"" + word + "\"" : word;
+    };
     const struct {
         std::vector<std::string> words;
-        const char *err;
+        std::string err;
     } rows[] = {
         {{"--wrong=./w1"},
-         "'--wrong=./w1' goes with --strength, as in gradegen --strength "
-         "--wrong=./w1"},
+         "'--wrong=./w1' goes with --strength, as in gradegen --strength " +
+             quoted_here("--wrong=./w1")},
         {{"--answer", "--tries=5", "x.in"},
-         "'--tries=5' goes with --strength, as in gradegen --strength --tries=5"},
+         "'--tries=5' goes with --strength, as in gradegen --strength " + quoted_here("--tries=5")},
+        {{"--table"}, "'--table' goes with --strength, as in gradegen --strength --table"},
         {{"--strength", "--wrong"}, "--wrong takes its value after '=', as in --wrong=./w1"},
         {{"--strength", "--right="}, "--right takes a program, as in --right=./w1"},
         {{"--strength", "--time-limit=0"},
@@ -224,8 +261,37 @@ TEST_F(SetterPrograms, OptionsAreRefusedWithoutStrengthOrAValue)
         const Outcome run = run_generator(folder.path(), row.words);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, std::string("gradegen: ") + row.err + "\n");
+        EXPECT_EQ(run.err, text(std::string("gradegen: ") + row.err + "\n"));
     }
+}
+
+// --table lists a grid, a row for each test and a column for each solution,
+// wrapped into blocks of the width that COLUMNS gives, with a key below.
+TEST_F(SetterPrograms, TableShowsEachSolutionOnEachTest)
+{
+    RunOptions narrow = options();
+    narrow.environment.emplace_back("COLUMNS=40");
+    const Outcome run = run_generator(folder.path(),
+                                      {"--strength", "--table", "--tries=5",
+                                       "--right=solutions/right", "--wrong=solutions/crashes"},
+                                      narrow);
+    EXPECT_EQ(said(run), "") << describe("the run", run);
+    const std::string last_block = "\n"
+                                   "       c19  c20  c21  c22  p1   p2\n"
+                                   ".6.in  OK   OK   OK   OK   OK   RTE\n"
+                                   ".7.in  OK   OK   OK   OK   OK   RTE\n"
+                                   ".8.in  OK   OK   OK   OK   OK   RTE\n"
+                                   ".9.in  OK   OK   OK   OK   OK   RTE\n"
+                                   ".10.in OK   OK   OK   OK   OK   RTE\n"
+                                   "\n"
+                                   "c1: multiplies the sums\n";
+    EXPECT_NE(run.out.find(text(last_block)), std::string::npos) << describe("the run", run);
+    EXPECT_NE(run.out.find(text("       c1   c2   c3   c4   c5   c6\n"
+                                ".6.in  WA   OK   OK   WA   WA   OK\n")),
+              std::string::npos)
+        << describe("the run", run);
+    EXPECT_NE(run.out.find(text("p1: solutions/right\np2: solutions/crashes\n")), std::string::npos)
+        << describe("the run", run);
 }
 
 // A solution's name is taken from where the user stands, also with -C.
@@ -234,7 +300,7 @@ TEST_F(SetterPrograms, NamesAreFoundFromWhereTheUserStands)
     fs::create_directory(folder.path() / "judge");
     const Outcome run = run_generator(
         folder.path(), {"--strength", "-C", "judge", "--wrong=solutions/crashes"}, options());
-    EXPECT_NE(run.out.find("\nsolutions/crashes: caught by .6.in (it ended by signal SIGSEGV)\n"),
+    EXPECT_NE(run.out.find(text("\nsolutions/crashes: caught by .6.in (" + crash_words() + ")\n")),
               std::string::npos)
         << describe("the run", run);
 }
@@ -243,6 +309,8 @@ TEST_F(SetterPrograms, NamesAreFoundFromWhereTheUserStands)
 // folders before it ends as the stop ends a program.
 TEST_F(SetterPrograms, AStopEndsEveryRun)
 {
+    if (on_windows)
+        GTEST_SKIP() << "a signal stops no Windows program";
     StartedRun started = start_generator(
         folder.path(), {"--strength", "--time-limit=60", "--wrong=solutions/runs_forever"},
         options());
@@ -269,6 +337,8 @@ TEST_F(SetterPrograms, AStopEndsEveryRun)
 // and takes the line away when it ends; into a file, nothing is shown.
 TEST_F(SetterPrograms, ShowsProgressOnATerminalAndNowhereElse)
 {
+    if (on_windows)
+        GTEST_SKIP() << "a console under Wine is not a terminal that script(1) gives";
     const std::vector<std::string> words = {"--strength", "--time-limit=1.2",
                                             "--wrong=solutions/runs_forever"};
     std::string command = "'" + program + "'";
@@ -284,19 +354,6 @@ TEST_F(SetterPrograms, ShowsProgressOnATerminalAndNowhereElse)
     EXPECT_NE(shown.find(line + "\r\033[K"), std::string::npos) << testing::PrintToString(shown);
     const Outcome into_a_file = strength({"--time-limit=1.2", "--wrong=solutions/runs_forever"});
     EXPECT_EQ(into_a_file.err, "");
-}
-
-// Where gradegen runs no setter's program, it says so before anything
-// runs, and the status is 2.
-TEST_F(Generator, SetterProgramsAreRefusedWhereTheyAreNotRun)
-{
-    if (!on_windows)
-        GTEST_SKIP() << "the setter's programs are run here";
-    const Outcome run = run_generator(folder.path(), {"--strength", "--wrong=w1.exe"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, expected_err_here("gradegen: --wrong and --right run programs on POSIX "
-                                         "systems alone, as yet: nothing was run\n"));
 }
 
 } // namespace
