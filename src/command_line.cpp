@@ -482,6 +482,24 @@ static int after_plain_words(int argc, char **argv, int i, const char *&stray_wo
     return i;
 }
 
+// Reads --answer, --strength or --table into the settings, noting --table,
+// which only --strength takes; false for any other word.
+static bool took_flag(const char *word, Settings &settings, NotedWords &noted)
+{
+    const std::string_view flag = word;
+    if (flag == "--answer")
+        settings.answer = true;
+    else if (flag == "--strength")
+        settings.strength = true;
+    else if (flag == "--table")
+        settings.table = true;
+    else
+        return false;
+    if (flag == "--table" && noted.for_strength == nullptr)
+        noted.for_strength = word;
+    return true;
+}
+
 // Of several action words, the first counts.
 static void take_first_action(Request &request, bool &action_known, Request::Action action,
                               Mode mode)
@@ -514,13 +532,7 @@ Request requested(int argc, char **argv)
                    valued != Valued::not_one) {
             if (valued == Valued::refused)
                 return refused_request();
-        } else if (word == "--answer") {
-            request.settings.answer = true;
-        } else if (word == "--strength") {
-            request.settings.strength = true;
-        } else if (word == "--table") {
-            request.settings.table = true;
-            noted.for_strength = noted.for_strength != nullptr ? noted.for_strength : argv[i];
+        } else if (took_flag(argv[i], request.settings, noted)) {
         } else if (took_action(word, action, mode)) {
             take_first_action(request, action_known, action, mode);
         } else if (looks_like_option(word)) {

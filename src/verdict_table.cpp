@@ -27,17 +27,14 @@ std::size_t table_width()
 }
 
 // A row's name, cut to `width` bytes with "..." where it is longer, and
-// padded with spaces.
+// padded with spaces; a 0 follows it, which the next cell writes over.
 void put_name(char *at, const char *name, std::size_t width)
 {
-    const std::size_t length = std::strlen(name);
-    if (length <= width) {
-        std::memcpy(at, name, length);
-        std::memset(at + length, ' ', width - length);
-    } else {
-        std::memcpy(at, name, width - 3);
-        std::memcpy(at + width - 3, "...", 3);
-    }
+    const int room = static_cast<int>(width);
+    if (std::strlen(name) <= width)
+        (void)std::snprintf(at, width + 1, "%-*s", room, name);
+    else
+        (void)std::snprintf(at, width + 1, "%.*s...", room - 3, name);
 }
 
 // Lists a line of the table without the spaces at its end.

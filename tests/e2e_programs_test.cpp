@@ -341,7 +341,7 @@ TEST_F(SetterPrograms, ShowsProgressOnATerminalAndNowhereElse)
         GTEST_SKIP() << "a console under Wine is not a terminal that script(1) gives";
     const std::vector<std::string> words = {"--strength", "--time-limit=1.2",
                                             "--wrong=solutions/runs_forever"};
-    std::string command = "'" + program + "'";
+    std::string command = (emulator.empty() ? "" : "'" + emulator + "' ") + "'" + program + "'";
     for (const std::string &word : words)
         command += " " + word;
     // script(1) gives the run a terminal, and copies what it shows.

@@ -12,9 +12,13 @@ include(cross_build.cmake)
 gradegen_cross_build(${machine} ${machine}-linux-gnu.cmake gradegen -DGRADEGEN_STATIC=ON)
 
 # Everything runs under the emulator, which starts slower than the machine.
+# The setter's small solutions that --strength runs are this machine's: the
+# emulated gradegen starts them as the system's own.
 gtest_discover_tests(e2e_test
   TEST_PREFIX ${machine}.
   EXTRA_ARGS --program=${${machine}_gradegen} --emulator=${QEMU_${machine}} ${quota_fs_option}
+             --setter-programs=${CMAKE_CURRENT_BINARY_DIR}/setter_programs
+             --wrong-programs=${CMAKE_CURRENT_BINARY_DIR}/wrong_programs
   PROPERTIES LABELS ${machine} TIMEOUT 60)
 
 # What runs under QEMU must be the other machine's program, not this one's.
