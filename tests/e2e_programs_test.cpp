@@ -13,8 +13,10 @@ class SetterPrograms : public testing::Test {
   protected:
     void SetUp() override
     {
-        if (setter_programs.empty() || wrong_programs.empty())
+        if (setter_programs.empty() || wrong_programs.empty()) {
             skip_or_fail("no folder of small solutions was given");
+            return;
+        }
         fs::create_directory(folder.path() / "solutions");
         for (const std::string &from : {setter_programs, wrong_programs})
             for (const auto &entry : fs::directory_iterator(from))
