@@ -53,6 +53,27 @@ struct Room {
 };
 
 int woken_pipe[2] = {-1, -1};
+
+// The signals whose handling is not the default while runs start, which
+// each run sets back: noted once, in the parent, so that the child makes
+// only the calls that it needs.
+struct ChangedSignals {
+    int numbers[NSIG] = {};
+    std::size_t count = 0;
+};
+ChangedSignals room_signals;
+
+ChangedSignals changed_signals()
+{
+    ChangedSignals changed;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction now {};
+        if (signal != SIGKILL && signal != SIGSTOP && sigaction(signal, nullptr, &now) == 0 &&
+            now.sa_handler != SIG_DFL)
+            changed.numbers[changed.count++] = signal;
+    }
+    return changed;
+}
 // Where the runs' standard error goes: their words are not the answer, and
 // a judge does not show them.
 int room_nothing = -1;
@@ -121,12 +142,13 @@ void set_limit(int resource, rlim_t value)
 [[noreturn]] void become_run(const char *program, int input, int output, int nothing,
                              const char *folder, volatile int &start_error)
 {
-    // The signals that gradegen takes or ignores; exec leaves the others
-    // as a program expects them.
+    // A signal that gradegen takes or ignores, or was started ignoring
+    // (SIGXFSZ, a SIGHUP of nohup), is the program's own again; exec leaves
+    // the others at their defaults.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
-    for (const int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM})
-        (void)sigaction(signal, &plain, nullptr);
+    for (std::size_t k = 0; k < room_signals.count; ++k)
+        (void)sigaction(room_signals.numbers[k], &plain, nullptr);
     (void)setpgid(0, 0);
     if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(nothing, 2) < 0 || chdir(folder) != 0) {
         start_error = errno;
@@ -470,6 +492,7 @@ bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, 
     (void)sigemptyset(&on_child.sa_mask);
     struct sigaction before {};
     (void)sigaction(SIGCHLD, &on_child, &before);
+    room_signals = changed_signals();
     room_to_undo = &room;
     undo_at_stop(undo_runs);
     hold_off_stops(true);

@@ -130,6 +130,25 @@ TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
     }
 }
 
+// A run starts with every signal at its default, as a judge starts it,
+// whatever gradegen ignores (SIGXFSZ) or was started ignoring (as under
+// nohup, or a shell's trap).
+TEST_F(SetterPrograms, RunsStartWithEverySignalAtItsDefault)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Windows has no such signals";
+    const std::string out = (pids.path() / "out").string();
+    const std::string command = "trap '' HUP INT PIPE XFSZ && TMPDIR='" + temp.path().string() +
+                                "' " + (emulator.empty() ? "" : "'" + emulator + "' ") + "'" +
+                                program + "' --strength --tries=5 " +
+                                "--right=solutions/checks_its_signals > '" + out + "'";
+    EXPECT_EQ(run_in_shell(folder.path(), command), 1) << command;
+    EXPECT_NE(read_file(out).find("\nsolutions/checks_its_signals: right, and passes every test "
+                                  "of the set and 5 tries (seed 1)\n"),
+              std::string::npos)
+        << read_file(out);
+}
+
 // The test that the search gives, added by its command as printed, then
 // catches the solution that the set let through.
 TEST_F(SetterPrograms, TheFoundTestCatchesOnceAdded)
