@@ -45,7 +45,23 @@ struct JobEnd {
     How how = How::printed;
     std::uint32_t code = 0;
     ProgramOutput output;
+    // The most memory that it held at once, in bytes, where the system
+    // tells it.
+    std::uint64_t peak_memory = 0;
+    // The start of what it wrote on its standard error, kept for its line.
+    char errors[72] = {};
+    std::size_t errors_length = 0;
 };
+
+// Keeps what of `length` bytes that a run wrote on its standard error
+// still fits in `end.errors`.
+inline void take_errors(JobEnd &end, const char *bytes, std::size_t length)
+{
+    const std::size_t room = sizeof end.errors - 1 - end.errors_length;
+    const std::size_t kept = length < room ? length : room;
+    for (std::size_t i = 0; i < kept; ++i)
+        end.errors[end.errors_length++] = bytes[i];
+}
 
 // Why this platform runs no setter's program, or null where it runs them.
 const char *programs_unrun_here();

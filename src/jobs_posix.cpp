@@ -34,8 +34,11 @@ struct Slot {
     pid_t pid = 0;
     std::size_t job = 0;
     int output = -1;
+    int errors = -1;
     bool exited = false;
     int status = 0;
+    // The most memory that it held, in KiB.
+    long peak_kib = 0;
     JobEnd::How killed_for = JobEnd::How::printed;
     std::int64_t deadline_ms = 0;
     // Whether its folder is there, and when it was made.
@@ -53,6 +56,21 @@ struct Room {
 };
 
 int woken_pipe[2] = {-1, -1};
+
+// What a child needs until it execs, and where it leaves why it could not:
+// one for each slot, kept apart from the slot's other state, as the child
+// reads it while the parent goes on. Set before each start, so left
+// uninitialised here, which costs nothing at startup.
+struct RunStart {
+    const char *program;
+    int input;
+    int output;
+    int errors;
+    char folder[4200];
+    volatile int start_error;
+    alignas(16) char child_stack[32768];
+};
+RunStart run_starts[most_slots];
 
 // The signals whose handling is not the default while runs start, which
 // each run sets back: noted once, in the parent, so that the child makes
@@ -74,9 +92,6 @@ ChangedSignals changed_signals()
     }
     return changed;
 }
-// Where the runs' standard error goes: their words are not the answer, and
-// a judge does not show them.
-int room_nothing = -1;
 
 extern "C" void note_child_end(int /*signal*/)
 {
@@ -138,9 +153,8 @@ void set_limit(int resource, rlim_t value)
 
 // In the child, which shares the parent's memory until it execs: becomes
 // the run, making only system calls, or leaves why it cannot in
-// `start_error`.
-[[noreturn]] void become_run(const char *program, int input, int output, int nothing,
-                             const char *folder, volatile int &start_error)
+// `start_error` and ends with status 127.
+[[noreturn]] void become_run(RunStart &start)
 {
     // A signal that gradegen takes or ignores, or was started ignoring
     // (SIGXFSZ, a SIGHUP of nohup), is the program's own again; exec leaves
@@ -150,8 +164,9 @@ void set_limit(int resource, rlim_t value)
     for (std::size_t k = 0; k < room_signals.count; ++k)
         (void)sigaction(room_signals.numbers[k], &plain, nullptr);
     (void)setpgid(0, 0);
-    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(nothing, 2) < 0 || chdir(folder) != 0) {
-        start_error = errno;
+    if (dup2(start.input, 0) < 0 || dup2(start.output, 1) < 0 || dup2(start.errors, 2) < 0 ||
+        chdir(start.folder) != 0) {
+        start.start_error = errno;
         _exit(127);
     }
     set_limit(RLIMIT_AS, memory_bound);
@@ -159,9 +174,9 @@ void set_limit(int resource, rlim_t value)
     sigset_t none{};
     (void)sigemptyset(&none);
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);
-    char *const words[] = {const_cast<char *>(program), nullptr};
-    (void)execve(program, words, environ);
-    start_error = errno;
+    char *const words[] = {const_cast<char *>(start.program), nullptr};
+    (void)execve(start.program, words, environ);
+    start.start_error = errno;
     _exit(127);
 }
 
@@ -206,21 +221,33 @@ void close_pipe(int &fd)
     fd = -1;
 }
 
-// Starts a child that becomes the run, with every signal blocked until
-// it has left the parent's handlers behind; the child's error, if any.
-pid_t spawned(const Job &job, int input, int output, const char *folder, int &error)
+#ifdef __linux__
+extern "C" int run_child(void *start)
+{
+    become_run(*static_cast<RunStart *>(start));
+}
+#endif
+
+// Starts a child that becomes the run, with every signal blocked until it
+// has left the parent's handlers behind.
+pid_t spawned(RunStart &start)
 {
     sigset_t all{};
     sigset_t before{};
     (void)sigfillset(&all);
     (void)sigprocmask(SIG_SETMASK, &all, &before);
-    volatile int start_error = 0;
-    // The child borrows the parent's memory until it execs, which costs far
-    // less than copying it for each run.
-    const pid_t pid = vfork();
-    if (pid == 0)
-        become_run(job.program, input, output, room_nothing, folder, start_error);
-    error = pid < 0 ? errno : start_error;
+    pid_t pid = -1;
+#ifdef __linux__
+    // The child borrows the parent's memory, on a stack of its own, until it
+    // execs, and the parent goes on at once: starts are the most of a short
+    // run's cost, and so they overlap. Under an emulator that cannot share
+    // memory so, the parent waits for each exec.
+    pid =
+        clone(run_child, start.child_stack + sizeof start.child_stack, CLONE_VM | SIGCHLD, &start);
+    if (pid < 0 && errno == EINVAL)
+#endif
+        if ((pid = vfork()) == 0)
+            become_run(start);
     (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     return pid;
 }
@@ -229,33 +256,40 @@ pid_t spawned(const Job &job, int input, int output, const char *folder, int &er
 bool started(Room &room, std::size_t k, const Job &job, std::uint32_t time_limit_ms, int &error)
 {
     Slot &slot = room.slots[k];
-    char folder[4200];
-    slot_path(room, k, "", folder);
+    RunStart &start = run_starts[k];
+    slot_path(room, k, "", start.folder);
     int output[2] = {-1, -1};
-    const int input = made_folder(room, k) ? input_of(room, k, job) : -1;
+    int errors[2] = {-1, -1};
+    // The child reads `start` until it execs, so it is left as it is; the
+    // parent's own copies of the ends are closed.
+    int input = made_folder(room, k) ? input_of(room, k, job) : -1;
+    pid_t pid = -1;
+    if (input >= 0 && pipe2(output, O_CLOEXEC) == 0 && pipe2(errors, O_CLOEXEC) == 0) {
+        start.program = job.program;
+        start.input = input;
+        start.output = output[1];
+        start.errors = errors[1];
+        start.start_error = 0;
+        pid = spawned(start);
+    }
     error = errno;
-    const pid_t pid = input >= 0 && pipe2(output, O_CLOEXEC) == 0
-                          ? spawned(job, input, output[1], folder, error)
-                          : -1;
-    if (input >= 0 && output[0] < 0)
-        error = errno;
     close_pipe(output[1]);
-    if (input >= 0)
-        (void)close(input);
+    close_pipe(errors[1]);
+    close_pipe(input);
     const bool folder_made = slot.folder_made;
     const timespec folder_changed = slot.folder_changed;
     slot = Slot{};
     slot.folder_made = folder_made;
     slot.folder_changed = folder_changed;
     slot.output = output[0];
+    slot.errors = errors[0];
     slot.deadline_ms = now_ms() + time_limit_ms;
-    if (pid > 0 && error == 0) {
+    if (pid > 0) {
         slot.pid = pid;
         return true;
     }
-    if (pid > 0)
-        (void)waitpid(pid, nullptr, 0);
     close_pipe(slot.output);
+    close_pipe(slot.errors);
     return false;
 }
 
@@ -276,6 +310,17 @@ void cleaned(Room &room, std::size_t k)
     slot.folder_made = false;
 }
 
+// Waits for the run's leader, and notes how it ended and the memory that
+// it held.
+void reap(Slot &slot)
+{
+    rusage usage{};
+    while (wait4(slot.pid, &slot.status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    slot.peak_kib = usage.ru_maxrss;
+    slot.exited = true;
+}
+
 // Kills the run's group, its children with it, once its leader is known to
 // have ended or to be killed, and waits for the leader.
 void kill_run(Slot &slot, JobEnd::How why)
@@ -286,9 +331,7 @@ void kill_run(Slot &slot, JobEnd::How why)
         slot.killed_for = why;
     (void)kill(-slot.pid, SIGKILL);
     if (!slot.exited) {
-        while (waitpid(slot.pid, &slot.status, 0) < 0 && errno == EINTR) {
-        }
-        slot.exited = true;
+        reap(slot);
     }
 }
 
@@ -305,8 +348,7 @@ void note_ended(Room &room)
         if (waitid(P_PID, static_cast<id_t>(slot.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == slot.pid) {
             (void)kill(-slot.pid, SIGKILL);
-            (void)waitpid(slot.pid, &slot.status, 0);
-            slot.exited = true;
+            reap(slot);
         }
     }
 }
@@ -327,6 +369,20 @@ void read_output(Slot &slot, JobEnd &end)
         kill_run(slot, JobEnd::How::output_bound);
         close_pipe(slot.output);
     }
+}
+
+// Keeps the start of what the run writes on its standard error, and reads
+// the rest to its end.
+void read_errors(Slot &slot, JobEnd &end)
+{
+    char bytes[512];
+    const ssize_t length = read(slot.errors, bytes, sizeof bytes);
+    if (length < 0 && errno == EINTR)
+        return;
+    if (length <= 0)
+        close_pipe(slot.errors);
+    else
+        take_errors(end, bytes, static_cast<std::size_t>(length));
 }
 
 JobEnd::How how_it_ended(const Slot &slot, std::uint32_t &code)
@@ -350,10 +406,18 @@ bool finished(Room &room, std::size_t k, JobEnd &end)
         // Past its time, or a child that left the group holds its pipes.
         kill_run(slot, JobEnd::How::time_limit);
         close_pipe(slot.output);
+        close_pipe(slot.errors);
     }
-    if (!slot.exited || slot.output >= 0)
+    if (!slot.exited || slot.output >= 0 || slot.errors >= 0)
         return false;
     end.how = how_it_ended(slot, end.code);
+    end.peak_memory = static_cast<std::uint64_t>(slot.peak_kib) * 1024;
+    // A child that could not become the program left why.
+    const int start_error = run_starts[k].start_error;
+    if (end.how == JobEnd::How::exit_status && end.code == 127 && start_error != 0) {
+        end.how = JobEnd::How::not_started;
+        end.code = static_cast<std::uint32_t>(start_error);
+    }
     cleaned(room, k);
     slot.pid = 0;
     return true;
@@ -374,23 +438,30 @@ int wait_ms(const Room &room)
 // Waits for what the runs print, or end, and takes it.
 void watch(Room &room, JobEnd ends[])
 {
-    pollfd wanted[1 + most_slots];
-    Slot *owner[1 + most_slots] = {};
+    pollfd wanted[1 + 2 * most_slots];
+    Slot *owner[1 + 2 * most_slots] = {};
     nfds_t count = 0;
     wanted[count++] = {woken_pipe[0], POLLIN, 0};
     for (std::size_t k = 0; k < room.slot_count; ++k)
-        if (room.slots[k].pid != 0 && room.slots[k].output >= 0) {
-            owner[count] = &room.slots[k];
-            wanted[count++] = {room.slots[k].output, POLLIN, 0};
-        }
+        for (const int pipe : {room.slots[k].output, room.slots[k].errors})
+            if (room.slots[k].pid != 0 && pipe >= 0) {
+                owner[count] = &room.slots[k];
+                wanted[count++] = {pipe, POLLIN, 0};
+            }
     if (poll(wanted, count, wait_ms(room)) <= 0)
         return;
     char drained[64];
     if ((wanted[0].revents & POLLIN) != 0)
         (void)!read(woken_pipe[0], drained, sizeof drained);
-    for (nfds_t i = 1; i < count; ++i)
-        if (wanted[i].revents != 0 && owner[i]->output >= 0)
-            read_output(*owner[i], ends[owner[i]->job]);
+    for (nfds_t i = 1; i < count; ++i) {
+        Slot &slot = *owner[i];
+        if (wanted[i].revents == 0)
+            continue;
+        if (wanted[i].fd == slot.output)
+            read_output(slot, ends[slot.job]);
+        else if (wanted[i].fd == slot.errors)
+            read_errors(slot, ends[slot.job]);
+    }
 }
 
 // Kills every run and removes the runs' folder, as a stop ends gradegen.
@@ -399,6 +470,7 @@ void give_up(Room &room)
     for (std::size_t k = 0; k < room.slot_count; ++k) {
         kill_run(room.slots[k], JobEnd::How::time_limit);
         close_pipe(room.slots[k].output);
+        close_pipe(room.slots[k].errors);
     }
     (void)removed_tree(AT_FDCWD, room.path, 0);
 }
@@ -419,8 +491,7 @@ bool made_room(Room &room, FailureReason &reason)
     (void)std::snprintf(room.path, sizeof room.path, "%s/gradegen-XXXXXX", base);
     if (mkdtemp(room.path) != nullptr &&
         (room.fd = open(room.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0 &&
-        pipe2(woken_pipe, O_CLOEXEC | O_NONBLOCK) == 0 &&
-        (room_nothing = open("/dev/null", O_WRONLY | O_CLOEXEC)) >= 0)
+        pipe2(woken_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
         return true;
     reason = failure_reason();
     return false;
@@ -503,7 +574,6 @@ bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, 
     (void)sigaction(SIGCHLD, &before, nullptr);
     close_pipe(woken_pipe[0]);
     close_pipe(woken_pipe[1]);
-    close_pipe(room_nothing);
     close_pipe(room.fd);
     (void)removed_tree(AT_FDCWD, room.path, 0);
     return true;

@@ -49,6 +49,22 @@ struct OutputReader {
     bool past_bound;
 };
 
+// What a run's standard error thread reads, and where it keeps the start.
+struct ErrorsReader {
+    HANDLE pipe;
+    JobEnd *end;
+};
+
+DWORD WINAPI read_errors(void *context)
+{
+    auto &reader = *static_cast<ErrorsReader *>(context);
+    char bytes[512];
+    DWORD length = 0;
+    while (ReadFile(reader.pipe, bytes, sizeof bytes, &length, nullptr) != 0 && length > 0)
+        take_errors(*reader.end, bytes, length);
+    return 0;
+}
+
 DWORD WINAPI read_output(void *context)
 {
     auto &reader = *static_cast<OutputReader *>(context);
@@ -136,33 +152,36 @@ bool wrote_input(const wchar_t *path, const Job &job)
 }
 
 // Starts the run suspended, its standard input the input file, its output
-// the pipe's write end, its errors NUL: the handles are made inheritable,
-// and given, only while the lock is held. The pipe's read end is in `output`.
-bool started(Runs &runs, SlotNames &names, PROCESS_INFORMATION &process, HANDLE &output)
+// the write end of one pipe, its errors of another: the handles are made
+// inheritable, and given, only while the lock is held. The pipes' read ends
+// are in `output` and `errors`.
+bool started(Runs &runs, SlotNames &names, PROCESS_INFORMATION &process, HANDLE &output,
+             HANDLE &errors)
 {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     EnterCriticalSection(&runs.starting);
     HANDLE input = CreateFileW(names.input, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE nothing = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE write_end = nullptr;
-    bool made = input != INVALID_HANDLE_VALUE && nothing != INVALID_HANDLE_VALUE &&
+    HANDLE errors_end = nullptr;
+    bool made = input != INVALID_HANDLE_VALUE &&
                 CreatePipe(&output, &write_end, &inherited, 0) != 0 &&
-                SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0) != 0;
+                SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0) != 0 &&
+                CreatePipe(&errors, &errors_end, &inherited, 0) != 0 &&
+                SetHandleInformation(errors, HANDLE_FLAG_INHERIT, 0) != 0;
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = input;
     start.hStdOutput = write_end;
-    start.hStdError = nothing;
+    start.hStdError = errors_end;
     made = made && CreateProcessW(names.program.units, names.command, nullptr, nullptr, TRUE,
                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, names.folder,
                                   &start, &process) != 0;
     if (!made)
         keep_last_error();
     const DWORD error = GetLastError();
-    for (const HANDLE handle : {input, nothing, write_end})
+    for (const HANDLE handle : {input, write_end, errors_end})
         if (handle != INVALID_HANDLE_VALUE && handle != nullptr)
             (void)CloseHandle(handle);
     LeaveCriticalSection(&runs.starting);
@@ -185,6 +204,42 @@ void note_end(JobEnd &end, DWORD code, bool timed_out, bool past_bound)
         end.how = code == 0 ? JobEnd::How::printed : JobEnd::How::exit_status;
 }
 
+// Waits for a started run to end, or to pass its time, reading what it
+// prints and what it writes on standard error as it goes, and notes how it
+// ended.
+void watch(const Runs &runs, HANDLE job, const PROCESS_INFORMATION &process, HANDLE output,
+           HANDLE errors, JobEnd &end)
+{
+    (void)ResumeThread(process.hThread);
+    OutputReader reader{output, job, &end.output, false};
+    ErrorsReader errors_reader{errors, &end};
+    const HANDLE reading = CreateThread(nullptr, 0, read_output, &reader, 0, nullptr);
+    const HANDLE reading_errors = CreateThread(nullptr, 0, read_errors, &errors_reader, 0, nullptr);
+    const bool timed_out =
+        WaitForSingleObject(process.hProcess, runs.time_limit_ms) == WAIT_TIMEOUT;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
+    if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used, sizeof used,
+                                  nullptr) != 0)
+        end.peak_memory = used.PeakProcessMemoryUsed;
+    // Its children end with it; the pipes then reach their ends.
+    (void)TerminateJobObject(job, 1);
+    (void)WaitForSingleObject(process.hProcess, INFINITE);
+    if (reading != nullptr)
+        (void)WaitForSingleObject(reading, INFINITE);
+    else
+        read_output(&reader);
+    if (reading_errors != nullptr)
+        (void)WaitForSingleObject(reading_errors, INFINITE);
+    else
+        read_errors(&errors_reader);
+    for (const HANDLE thread : {reading, reading_errors})
+        if (thread != nullptr)
+            (void)CloseHandle(thread);
+    DWORD code = 0;
+    (void)GetExitCodeProcess(process.hProcess, &code);
+    note_end(end, code, timed_out, reader.past_bound);
+}
+
 // Runs job i in slot k, from the start of its process to the removal of
 // its folder.
 void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
@@ -195,38 +250,23 @@ void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
     (void)std::swprintf(names.input, most_path_units, L"%ls\\%zu.in", runs.room, k);
     PROCESS_INFORMATION process{};
     HANDLE output = nullptr;
+    HANDLE errors = nullptr;
     const bool ready = widened(runs.jobs[i].program, names.program) &&
                        CreateDirectoryW(names.folder, nullptr) != 0 &&
                        wrote_input(names.input, runs.jobs[i]);
     if (ready)
         (void)std::swprintf(names.command, most_path_units + 2, L"\"%ls\"", names.program.units);
     const HANDLE job = ready ? made_job() : nullptr;
-    if (job == nullptr || !started(runs, names, process, output) ||
+    if (job == nullptr || !started(runs, names, process, output, errors) ||
         AssignProcessToJobObject(job, process.hProcess) == 0) {
         end.how = JobEnd::How::not_started;
         end.code = GetLastError();
         if (process.hProcess != nullptr)
             (void)TerminateProcess(process.hProcess, 1);
     } else {
-        (void)ResumeThread(process.hThread);
-        OutputReader reader{output, job, &end.output, false};
-        const HANDLE reading = CreateThread(nullptr, 0, read_output, &reader, 0, nullptr);
-        const bool timed_out =
-            WaitForSingleObject(process.hProcess, runs.time_limit_ms) == WAIT_TIMEOUT;
-        // Its children end with it; the pipe then reaches its end.
-        (void)TerminateJobObject(job, 1);
-        (void)WaitForSingleObject(process.hProcess, INFINITE);
-        if (reading != nullptr) {
-            (void)WaitForSingleObject(reading, INFINITE);
-            (void)CloseHandle(reading);
-        } else {
-            read_output(&reader);
-        }
-        DWORD code = 0;
-        (void)GetExitCodeProcess(process.hProcess, &code);
-        note_end(end, code, timed_out, reader.past_bound);
+        watch(runs, job, process, output, errors, end);
     }
-    for (const HANDLE handle : {process.hProcess, process.hThread, output, job})
+    for (const HANDLE handle : {process.hProcess, process.hThread, output, errors, job})
         if (handle != nullptr)
             (void)CloseHandle(handle);
     (void)DeleteFileW(names.input);

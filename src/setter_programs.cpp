@@ -94,8 +94,29 @@ Decimal seconds_words(std::uint32_t milliseconds)
 
 // Why a run failed its test, for the line that names it.
 struct Why {
-    char text[sizeof(FailureReason) + 128];
+    char text[sizeof(FailureReason) + 256];
 };
+
+// What a run that ended badly leaves for its line: the memory that it
+// held, where that came near its bound, and the first line of its standard
+// error, where it wrote one.
+void add_what_it_left(Why &why, const JobEnd &end)
+{
+    std::size_t length = std::strlen(why.text);
+    if (end.peak_memory >= memory_bound / 2)
+        length += static_cast<std::size_t>(std::snprintf(
+            why.text + length, sizeof why.text - length,
+            ", having held %llu MiB of memory, where a run may hold " MEMORY_BOUND_IN_WORDS,
+            static_cast<unsigned long long>(end.peak_memory >> 20)));
+    std::size_t first_line = 0;
+    while (first_line < end.errors_length && end.errors[first_line] != '\n' &&
+           end.errors[first_line] != '\r')
+        ++first_line;
+    if (first_line > 0 && length < sizeof why.text)
+        (void)std::snprintf(why.text + length, sizeof why.text - length,
+                            "; its standard error begins \"%.*s\"", static_cast<int>(first_line),
+                            end.errors);
+}
 
 Why why_it_failed(const JobEnd &end, std::uint32_t time_limit_ms)
 {
@@ -107,9 +128,11 @@ Why why_it_failed(const JobEnd &end, std::uint32_t time_limit_ms)
         break;
     case JobEnd::How::exit_status:
         (void)std::snprintf(why.text, sizeof why.text, "it ended with exit status %u", end.code);
+        add_what_it_left(why, end);
         break;
     case JobEnd::How::signal:
         (void)std::snprintf(why.text, sizeof why.text, "it ended by %s", ended_by(end.code).text);
+        add_what_it_left(why, end);
         break;
     case JobEnd::How::time_limit:
         (void)std::snprintf(why.text, sizeof why.text, "it ran past the time limit of %s s",

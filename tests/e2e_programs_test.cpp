@@ -60,9 +60,17 @@ std::string said(const Outcome &run)
 struct Verdict {
     const char *program;
     bool right;
-    // The line that follows "solutions/PROGRAM: ".
+    // The line that follows "solutions/PROGRAM: ", as a pattern.
     std::string line;
+    // Long enough for what it does, short where it runs past it.
+    const char *time_limit = "0.5";
 };
+
+// A pattern that matches `line` alone.
+std::string literally(const std::string &line)
+{
+    return std::regex_replace(line, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
 
 // The words of a program that wrote through a null pointer.
 std::string crash_words()
@@ -91,6 +99,23 @@ std::vector<Verdict> verdicts()
     // Its child is started by fork(), which Windows lacks.
     if (!on_windows)
         rows.push_back({"leaves_a_child", true, passes});
+    for (Verdict &row : rows)
+        row.line = literally(row.line);
+    // Stopped by the bound on memory, which it comes near, and told by the
+    // first line of its standard error. Wine keeps no job object's bound on
+    // memory, and tells nothing of what a run held: there the run takes the
+    // 1.5 GiB that it wants, and only its words are seen.
+    const std::string near_bound = "(9[0-9]{2}|10[0-2][0-9])";
+    rows.push_back(
+        {"holds_too_much", false,
+         on_windows
+             ? R"(caught by \.6\.in \(it ended with exit status 3; its standard error begins )"
+               R"("out of memory after 1536 MiB"\))"
+             : R"(caught by \.6\.in \(it ended with exit status 3, having held )" + near_bound +
+                   R"( MiB of memory, where a run may hold 1 GiB; its standard error begins )"
+                   R"("out of memory after )" +
+                   near_bound + R"( MiB"\))",
+         "10"});
     return rows;
 }
 
@@ -114,11 +139,13 @@ TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
         SCOPED_TRACE(verdict.program);
         const Files before = folder_contents(folder.path());
         const std::string name = std::string("solutions/") + verdict.program;
-        const Outcome run = strength(
-            {"--tries=40", "--time-limit=0.5", (verdict.right ? "--right=" : "--wrong=") + name});
+        const Outcome run =
+            strength({"--tries=40", std::string("--time-limit=") + verdict.time_limit,
+                      (verdict.right ? "--right=" : "--wrong=") + name});
         EXPECT_EQ(said(run), "") << describe("the run", run);
         EXPECT_EQ(run.status, 1) << describe("the run", run);
-        EXPECT_NE(run.out.find(text("\n" + name + ": " + verdict.line + "\n")), std::string::npos)
+        EXPECT_TRUE(std::regex_search(
+            run.out, std::regex(text("\n" + literally(name) + ": " + verdict.line + "\n"))))
             << describe("the run", run);
         EXPECT_EQ(folder_contents(folder.path()), before);
         if (!on_windows) {
