@@ -154,7 +154,7 @@ std::size_t folder_length(const char *name)
     (void)std::snprintf(pattern.bytes + quoted, sizeof pattern.bytes - quoted, ".*.in");
     fail(run, name,
          "%s: the shell's * leaves out names that begin with a full stop, such as the tests' "
-         "own: gradegen%s%s --answer %s takes them",
+         "own: gradegen%c%s --answer %c takes them",
          {why_not, run.folder_options, line_ends_option(run), pattern.bytes});
 }
 
@@ -183,7 +183,7 @@ std::size_t folder_length(const char *name)
         (void)std::snprintf(near.bytes, sizeof near.bytes, "%.*s.%s", length, name, base);
         if (regular_file_at(near.bytes)) {
             fail(run, name,
-                 "%s; %s is here, a name with a full stop before it: gradegen%s%s --answer %q "
+                 "%s; %s is here, a name with a full stop before it: gradegen%c%s --answer %q "
                  "takes it",
                  {why_not, near.bytes, run.folder_options, line_ends_option(run), near.bytes});
             return;
@@ -265,7 +265,7 @@ std::size_t folder_length(const char *name)
         (void)std::snprintf(words.reason, sizeof words.reason, "%s", verdict.reason);
     const std::size_t length = std::strlen(words.reason);
     (void)std::snprintf(words.reason + length, sizeof words.reason - length,
-                        " (gradegen%%s%%s --answer %%q %s)",
+                        " (gradegen%%c%%s --answer %%q %s)",
                         verdict.nothing_there ? "writes it" : "writes it anew");
     fail(run, out, words.reason, {run.folder_options, line_ends_option(run), name});
 }
@@ -312,7 +312,8 @@ bool one_folder(const char *a, const char *b)
     if (length == 0)
         return took_folder(run, ".", run.folder_in_words);
     FileName path;
-    char in_words[sizeof "the folder of " + sizeof path.bytes];
+    FileName quoted;
+    char in_words[sizeof "the folder of " + sizeof quoted.bytes];
     if (length >= sizeof path.bytes)
         return true;
     std::memcpy(path.bytes, input, length);
@@ -321,7 +322,9 @@ bool one_folder(const char *a, const char *b)
     // report says what is missing.
     if (!anything_at(path.bytes))
         return true;
-    (void)std::snprintf(in_words, sizeof in_words, "the folder of %s", input);
+    // In the words of a message, as a command's words are: quoted.
+    (void)shell_quoted(input, quoted.bytes, sizeof quoted.bytes);
+    (void)std::snprintf(in_words, sizeof in_words, "the folder of %s", quoted.bytes);
     return took_folder(run, path.bytes, in_words);
 }
 

@@ -55,8 +55,8 @@ constexpr std::size_t longest_place_reason =
            "lines before it end in mixed LF and CR LF, not CR LF";
 constexpr std::size_t longest_line_ends_reason =
     sizeof "has a UTF-8 byte-order mark (EF BB BF) and CR LF line ends, not LF (for a judge that "
-           "wants CR LF: gradegen%s --line-ends=crlf writes it anew; for one that wants LF: "
-           "gradegen%s --line-ends=lf writes it anew)";
+           "wants CR LF: gradegen%c --line-ends=crlf writes it anew; for one that wants LF: "
+           "gradegen%c --line-ends=lf writes it anew)";
 constexpr std::size_t reason_room = sizeof VerdictWords::reason;
 static_assert(longest_place_reason <= reason_room && longest_line_ends_reason <= reason_room);
 
@@ -187,9 +187,9 @@ const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_
     const bool all_other = std::strcmp(seen_ends, line_ends_name(other)) == 0;
     all_of_other_kind = all_other && !marked;
     const std::size_t length = line_ends_not_asked(reason, reason_room, seen_ends, asked, marked);
-    char write_asked[sizeof "gradegen%s --line-ends=crlf writes it anew"];
+    char write_asked[sizeof "gradegen%c --line-ends=crlf writes it anew"];
     (void)std::snprintf(write_asked, sizeof write_asked,
-                        "gradegen%%s --line-ends=%s writes it anew",
+                        "gradegen%%c --line-ends=%s writes it anew",
                         line_ends_option_value(line_ends));
     if (!all_other) {
         (void)std::snprintf(reason + length, reason_room - length, " (%s)", write_asked);
@@ -197,10 +197,10 @@ const char *line_ends_reason(char *reason, std::string_view seen, LineEnds line_
     }
     // A mark stays in data that are checked as they stand: only data written
     // anew are right for either judge then.
-    char first_way[sizeof "gradegen --check%s --line-ends=crlf checks it"];
+    char first_way[sizeof "gradegen --check%c --line-ends=crlf checks it"];
     (void)std::snprintf(first_way, sizeof first_way,
-                        marked ? "gradegen%%s --line-ends=%s writes it anew"
-                               : "gradegen --check%%s --line-ends=%s checks it",
+                        marked ? "gradegen%%c --line-ends=%s writes it anew"
+                               : "gradegen --check%%c --line-ends=%s checks it",
                         line_ends_option_value(other));
     add_judges_ways(reason, reason_room, length, {{seen_ends, first_way}, {asked, write_asked}});
     return reason;
@@ -235,7 +235,7 @@ const char *line_ends_only(char *reason, std::string_view text, std::string_view
 {
     if (right_with_cr_line_ends(text, seen)) {
         (void)std::snprintf(reason, reason_room,
-                            "has its lines ended by a CR alone, not by %s (gradegen%%s "
+                            "has its lines ended by a CR alone, not by %s (gradegen%%c "
                             "--line-ends=%s writes it anew)",
                             line_ends_name(line_ends), line_ends_option_value(line_ends));
         return reason;
@@ -459,13 +459,13 @@ const char *mixed_line_ends_reason(VerdictWords &words, LineEnds line_ends)
                                      "has %s line ends, where other input files have %s: no check "
                                      "takes both",
                                      line_ends_name(other), line_ends_name(line_ends));
-    char write_asked[sizeof "gradegen%s --line-ends=crlf writes it anew"];
+    char write_asked[sizeof "gradegen%c --line-ends=crlf writes it anew"];
     char write_other[sizeof write_asked];
     (void)std::snprintf(write_asked, sizeof write_asked,
-                        "gradegen%%s --line-ends=%s writes it anew",
+                        "gradegen%%c --line-ends=%s writes it anew",
                         line_ends_option_value(line_ends));
     (void)std::snprintf(write_other, sizeof write_other,
-                        "gradegen%%s --line-ends=%s writes it anew", line_ends_option_value(other));
+                        "gradegen%%c --line-ends=%s writes it anew", line_ends_option_value(other));
     add_judges_ways(
         words.reason, sizeof words.reason, length > 0 ? static_cast<std::size_t>(length) : 0,
         {{line_ends_name(line_ends), write_asked}, {line_ends_name(other), write_other}});

@@ -92,7 +92,7 @@ static bool reported_folder_below(Run &run)
         std::memmove(from, from + 2, length - 1);
     char reason[256];
     (void)std::snprintf(reason, sizeof reason,
-                        "none of the ten files is in %%s, but the folder %%s in it holds them "
+                        "none of the ten files is in %%c, but the folder %%s in it holds them "
                         "all: move them up with %s",
                         move_up_command);
     fail(run, nullptr, reason, {run.folder_in_words, holder.bytes, from, run.folder_path});
@@ -106,7 +106,7 @@ static void report_missing_data(Run &run, const TenTally &tally)
 {
     if (tally.missing_full_stops == test_file_count) {
         fail(run, nullptr,
-             "none of the ten files is in %s, but each stands there without the full stop that "
+             "none of the ten files is in %c, but each stands there without the full stop that "
              "its name begins with, as %s for %s",
              {run.folder_in_words, test_file_names[0] + 1, test_file_names[0]});
         return;
@@ -115,7 +115,7 @@ static void report_missing_data(Run &run, const TenTally &tally)
         return;
     char reason[256];
     (void)std::snprintf(reason, sizeof reason,
-                        "none of the ten files is in %%s; cp DIR/* and zip * leave out names that "
+                        "none of the ten files is in %%c; cp DIR/* and zip * leave out names that "
                         "begin with a full stop: copy the folder of the data whole with %s",
                         whole_folder_copy);
     fail(run, nullptr, reason, {run.folder_in_words, run.folder_path});
@@ -133,7 +133,7 @@ static void report_mixed_inputs(Run &run, const TenTally &tally)
     char reason[256];
     (void)std::snprintf(reason, sizeof reason,
                         "%d of the input files, %%s%s, %s %s line ends, and %d %s %s: no check "
-                        "takes both; gradegen%%s --line-ends=%s writes the folder anew with %s",
+                        "takes both; gradegen%%c --line-ends=%s writes the folder anew with %s",
                         other, other == 1 ? "" : " among them", other == 1 ? "has" : "have",
                         line_ends_name(other_line_ends(asked)), right, right == 1 ? "has" : "have",
                         line_ends_name(asked), line_ends_option_value(most), line_ends_name(most));

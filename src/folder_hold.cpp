@@ -14,7 +14,7 @@ bool may_go_on(const HeldFolder &held, const char *path, const char *in_words)
     const FolderHold hold = held.hold;
     if (hold == FolderHold::hold_file_in_the_way) {
         report(nullptr,
-               "cannot hold %s against other runs: its %s, which the runs of every user lock, is "
+               "cannot hold %c against other runs: its %s, which the runs of every user lock, is "
                "%s; nothing was done, as another run may be writing there: the owner of %s, or "
                "of the folder, may remove it",
                {in_words, hold_file_name, held.in_the_way, hold_file_name});
@@ -28,19 +28,19 @@ bool may_go_on(const HeldFolder &held, const char *path, const char *in_words)
         if (folder_holder(path, holder))
             (void)std::snprintf(who, sizeof who, "process %lld, %s", holder.process, holder.name);
         report(nullptr,
-               "another run or program holds %s (%s); after waiting %s seconds nothing was done: "
+               "another run or program holds %c (%s); after waiting %s seconds nothing was done: "
                "run gradegen again once it has let go",
                {in_words, who, seconds.digits});
         return false;
     }
     if (hold == FolderHold::held_on_this_computer)
         report(nullptr,
-               "%s is on a network drive: runs on other computers that share it do not take "
+               "%c is on a network drive: runs on other computers that share it do not take "
                "turns with this one, and this run goes on without waiting for them",
                {in_words});
     // As on a file system without locks: the run goes on, and says so.
     if (hold == FolderHold::not_held)
-        report(nullptr, "cannot hold %s against other runs (%s): going on without waiting for them",
+        report(nullptr, "cannot hold %c against other runs (%s): going on without waiting for them",
                {in_words, failure_reason().words});
     return true;
 }

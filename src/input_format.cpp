@@ -336,8 +336,8 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     Reader again{text, whole, other, other_words};
     if (read_whole_input(again, other_case).reason != nullptr)
         return fault;
-    char way[sizeof "gradegen%s %s--line-ends=crlf %s%q %s"];
-    (void)std::snprintf(way, sizeof way, "gradegen%%s %%s--line-ends=%s %%s%%q %%s",
+    char way[sizeof "gradegen%c %s--line-ends=crlf %s%q %s"];
+    (void)std::snprintf(way, sizeof way, "gradegen%%c %%s--line-ends=%s %%s%%q %%s",
                         line_ends_option_value(other));
     const std::size_t length = line_ends_not_asked(
         words.reason, sizeof words.reason, line_ends_name(other), line_ends_name(line_ends), false);

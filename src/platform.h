@@ -57,15 +57,18 @@ bool waited_for_bytes(int fd);
 // Writes a line, made in message_encoding(), to standard output or error
 // (`fd`) in one piece. On Windows a console gets it in UTF-16, so that every
 // letter shows; a file or a pipe gets it in the ANSI code page, where a
-// letter that the code page lacks is written escaped, as \u{HHHH}, never as
+// letter that the code page lacks is written escaped, as <U+HHHH>, never as
 // a look-alike, and in UTF-8 where that is the code page.
 bool wrote_text(int fd, const char *bytes, std::size_t length);
 
-// Puts a word as the platform's shell takes it as one argument, quoted
-// where it would be split, expanded or lost, into `quoted`, which has
-// `room` bytes, as snprintf does: the length of the whole, which is cut
-// where it has no room.
+// Puts a word as the platform's shell takes it back as one argument, those
+// bytes and no other, into `quoted`, which has `room` bytes, as snprintf
+// does: the length of the whole, which is cut where it has no room. The
+// result shows on a terminal as it stands. A word that no form of the shell
+// gives back so is written as near as it can be, after `inexact_mark`,
+// which a message takes for words that say so.
 std::size_t shell_quoted(const char *word, char *quoted, std::size_t room);
+constexpr char inexact_mark = '\x7f';
 
 // The command in the platform's shell that writes a file of `count` lines,
 // each ended as `line_ends` says, at `path`: put into `command`, of `room`
@@ -152,6 +155,13 @@ bool folder_holding(const char *const names[], std::size_t count, char *found, s
 // folder, and the character that separates a path's folders.
 bool is_absolute_path(const char *path);
 extern const char path_separator;
+
+// How a message writes a byte that is no letter, and a letter that must not
+// reach the screen as it is, from its code point: forms that no name holds
+// as they stand, where a message names a file. On POSIX systems a name's
+// backslash is escaped, too; on Windows none of "<>" is in a name.
+extern const char byte_escape[];
+extern const char letter_escape[];
 
 // The command that moves the data from a folder, the first word, into the
 // folder above it, the second: each "%q" stands for a path.

@@ -1,6 +1,8 @@
 // The platform's part of gradegen on POSIX systems.
 #include "platform.h"
 
+#include "shown_letters.h"
+
 #include "wrote_whole.h"
 
 #include <dirent.h>
@@ -125,6 +127,49 @@ Encoding message_encoding()
     return encoding;
 }
 
+namespace {
+
+// Whether every letter of `word` shows on a terminal as it stands, as a
+// shell's single quotes keep it.
+bool shows_as_it_stands(const char *word)
+{
+    const char *const end = word + std::strlen(word);
+    for (const char *c = word; c < end;) {
+        const ShownLetter letter = shown_letter_at(c, end);
+        if (!letter.as_itself && *c != '\\')
+            return false;
+        c += letter.length;
+    }
+    return true;
+}
+
+// The word as printf's format in single quotes: a letter that does not
+// show as it stands is written byte by byte in octal, which printf turns
+// back into those bytes, whatever the locale.
+template <typename Add> void add_printf_format(const char *word, Add add)
+{
+    const char *const end = word + std::strlen(word);
+    for (const char *c = word; c < end;) {
+        const ShownLetter letter = shown_letter_at(c, end);
+        for (std::size_t i = 0; i < letter.length; ++i, ++c) {
+            char octal[8];
+            (void)std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(*c));
+            const char as_is[] = {*c, '\0'};
+            add(*c == '\''         ? "'\\''"
+                : *c == '%'        ? "%%"
+                : *c == '\\'       ? "\\\\"
+                : letter.as_itself ? as_is
+                                   : octal);
+        }
+    }
+}
+
+} // namespace
+
+// A plain word stands as it is; one that shows as it stands goes in single
+// quotes, where every byte is itself but the quote; any other is made by
+// printf from its format, in a command substitution, which loses the line
+// ends that end it: such a word is inexact.
 std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
 {
     bool plain = *word != '\0';
@@ -137,17 +182,23 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
             if (length + 1 < room)
                 quoted[length] = *text;
     };
+    const std::size_t size = std::strlen(word);
     if (plain) {
         add(word);
-    } else {
-        // In single quotes every byte is itself but the quote, which ends
-        // them, stands alone escaped and begins them again.
+    } else if (shows_as_it_stands(word)) {
         add("'");
         for (const char *c = word; *c != '\0'; ++c) {
             const char letter[] = {*c, '\0'};
             add(*c == '\'' ? "'\\''" : letter);
         }
         add("'");
+    } else {
+        const char mark[] = {inexact_mark, '\0'};
+        if (word[size - 1] == '\n')
+            add(mark);
+        add(*word == '-' ? "\"$(printf -- '" : "\"$(printf '");
+        add_printf_format(word, add);
+        add("')\"");
     }
     if (room > 0)
         quoted[length < room ? length : room - 1] = '\0';
@@ -378,6 +429,8 @@ bool is_absolute_path(const char *path)
 }
 
 const char path_separator = '/';
+const char byte_escape[] = "\\x%02x";
+const char letter_escape[] = "\\u{%04lx}";
 
 // The data's names all begin with a full stop and a digit.
 const char move_up_command[] = "mv %q/.[0-9]* %q";

@@ -1,6 +1,8 @@
 // The platform's part of gradegen.exe on Windows, also as Wine runs it.
 #include "platform.h"
 
+#include "shown_letters.h"
+
 #include "windows_calls.h"
 
 #include "utf16.h"
@@ -147,9 +149,12 @@ static std::size_t in_code_page(const char *line, std::size_t length, char *conv
                 : 0;
         if (written > 0 && lacked == FALSE)
             size += static_cast<std::size_t>(written);
-        else
+        else {
+            char escape[escaped_letter_room];
+            escape_letter(letter.code, escape);
             size += static_cast<std::size_t>(
-                std::snprintf(converted + size, room - size, escaped_letter, letter.code));
+                std::snprintf(converted + size, room - size, "%s", escape));
+        }
         next += letter.length;
     }
     return size;
@@ -209,30 +214,96 @@ bool standard_input_file(char *path, std::size_t room)
     return utf8_of(start, count, path, room) < room;
 }
 
-// cmd and PowerShell take a word in double quotes whole. Before the closing
-// quote, a backslash would escape it, as the C runtime reads a command line:
-// the backslashes there are doubled.
+// cmd and PowerShell take a word in double quotes whole. Before a quote
+// that closes, a backslash would escape it, as the C runtime reads a
+// command line: the backslashes there are doubled. cmd expands a %NAME%
+// even in quotes, but not once the % stands outside them, escaped with ^.
+// A letter that does not show as it stands cannot be given to cmd: it is
+// written escaped, and the word is inexact.
 std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
 {
+    const char *const end = word + std::strlen(word);
     bool plain = *word != '\0';
-    for (const char *c = word; *c != '\0' && plain; ++c)
-        plain = std::strchr(" \t&|<>^()%!,;=\"'`$@{}", *c) == nullptr;
+    bool exact = true;
+    for (const char *c = word; c < end;) {
+        const ShownLetter letter = shown_letter_at(c, end);
+        plain = plain && letter.as_itself && std::strchr(" \t&|<>^()%!,;=\"'`$@{}", *c) == nullptr;
+        exact = exact && letter.as_itself;
+        c += letter.length;
+    }
     std::size_t length = 0;
-    const auto add = [&](char c) {
-        if (length + 1 < room)
-            quoted[length] = c;
-        ++length;
+    std::size_t backslashes = 0;
+    const auto add = [&](const char *text) {
+        for (; *text != '\0'; ++text, ++length)
+            if (length + 1 < room)
+                quoted[length] = *text;
     };
+    // A quote, after the backslashes before it doubled.
+    const auto add_quote = [&](const char *text) {
+        for (; backslashes > 0; --backslashes)
+            add("\\");
+        add(text);
+    };
+    const char mark[] = {inexact_mark, '\0'};
+    if (!exact)
+        add(mark);
     if (!plain)
-        add('"');
-    for (const char *c = word; *c != '\0'; ++c) {
-        add(*c);
-        const bool ends_in_backslashes = std::strspn(c, "\\") == std::strlen(c);
-        if (!plain && *c == '\\' && ends_in_backslashes)
-            add('\\');
+        add("\"");
+    for (const char *c = word; c < end;) {
+        const ShownLetter letter = shown_letter_at(c, end);
+        char as_is[5] = {};
+        std::memcpy(as_is, c, std::min<std::size_t>(letter.length, 4));
+        if (*c == '%')
+            add_quote("\"^%\"");
+        else
+            add(letter.as_itself ? as_is : letter.escape);
+        backslashes = *c == '\\' ? backslashes + 1 : 0;
+        c += letter.length;
     }
     if (!plain)
-        add('"');
+        add_quote("\"");
+    if (room > 0)
+        quoted[length < room ? length : room - 1] = '\0';
+    return length;
+}
+
+// The path inside PowerShell's single quotes, in a command that cmd reads
+// in double quotes: each of PowerShell's single quotes (' and its look-alikes
+// U+2018 to U+201B) doubled, each % put outside cmd's quotes as
+// shell_quoted() puts it, and a letter that does not show as it stands
+// escaped, which makes the command inexact.
+static std::size_t powershell_quoted(const char *path, char *quoted, std::size_t room)
+{
+    const char *const end = path + std::strlen(path);
+    std::size_t length = 0;
+    std::size_t backslashes = 0;
+    const auto add = [&](const char *text, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++length)
+            if (length + 1 < room)
+                quoted[length] = text[i];
+    };
+    for (const char *c = path; c < end;) {
+        const ShownLetter letter = shown_letter_at(c, end);
+        const bool single_quote =
+            *c == '\'' ||
+            (letter.length == 3 && static_cast<unsigned char>(c[0]) == 0xe2 &&
+             static_cast<unsigned char>(c[1]) == 0x80 && static_cast<unsigned char>(c[2]) >= 0x98 &&
+             static_cast<unsigned char>(c[2]) <= 0x9b);
+        if (*c == '%') {
+            for (; backslashes > 0; --backslashes)
+                add("\\", 1);
+            add("\"^%\"", 4);
+        } else if (!letter.as_itself) {
+            const char mark[] = {inexact_mark};
+            add(mark, 1);
+            add(letter.escape, std::strlen(letter.escape));
+        } else {
+            for (int k = single_quote ? 2 : 1; k > 0; --k)
+                add(c, letter.length);
+        }
+        backslashes = *c == '\\' ? backslashes + 1 : 0;
+        c += letter.length;
+    }
     if (room > 0)
         quoted[length < room ? length : room - 1] = '\0';
     return length;
@@ -260,7 +331,7 @@ std::size_t file_writing_command(const char *const lines[], std::size_t count, L
         return length + shell_quoted(path, command + rest(), room - rest());
     }
     add("powershell -NoProfile -Command \"[IO.File]::WriteAllText('");
-    add(path);
+    length += powershell_quoted(path, command + rest(), room - rest());
     add("', \\\"");
     for (std::size_t i = 0; i < count; ++i) {
         add(lines[i]);
@@ -428,6 +499,8 @@ bool is_absolute_path(const char *path)
 }
 
 const char path_separator = '\\';
+const char byte_escape[] = "<0x%02X>";
+const char letter_escape[] = "<U+%04lX>";
 
 // robocopy moves the files of a folder, and leaves its folders.
 const char move_up_command[] = "robocopy %q %q /mov";

@@ -274,8 +274,8 @@ bool list_searched(Run &run, const Program &program, Suggestions &suggestions)
     make_test_command(run, search.small_case, number_for(suggestions, search.small_case), command);
     const char *const line = program.right
                                  ? "%s: right, but fails a test that the search found (%s; seed "
-                                   "%s): the solution or the form is wrong; the test: %s"
-                                 : "%s: let through; a test that catches it (%s; seed %s): %s";
+                                   "%s): the solution or the form is wrong; the test: %c"
+                                 : "%s: let through; a test that catches it (%s; seed %s): %c";
     list(run, line, {program.name, why.text, seed.digits, command.text});
     run.exit_status = 1;
     return false;

@@ -55,7 +55,7 @@ void list_let_through(Run &run, const WrongSolution &wrong, const Case &test_cas
 {
     static TestCommand command;
     make_test_command(run, test_case, number, command);
-    list(run, "%s: let through; a test that catches it: %s", {wrong.name, command.text});
+    list(run, "%s: let through; a test that catches it: %c", {wrong.name, command.text});
 }
 
 bool catches(const Case &test_case, const WrongSolution &wrong)

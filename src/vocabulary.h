@@ -143,9 +143,3 @@ constexpr std::size_t text_capacity = 2 + 2 + 2 * most_values * (11 + 2);
 // write.
 constexpr std::size_t message_capacity = 65536;
 constexpr char message_cut_mark[] = " [cut]";
-
-// How a message writes a letter that must not reach the screen as it is (one
-// that shows nothing, or one that the code page of a Windows log lacks): its
-// code point, as in \u{200b}.
-constexpr char escaped_letter[] = "\\u{%04lx}";
-constexpr std::size_t escaped_letter_room = sizeof "\\u{10ffff}";

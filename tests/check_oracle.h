@@ -209,17 +209,17 @@ inline std::string disagreement(const std::string &expected, const std::string &
     // Only the line ends differ, after a UTF-8 mark or none: what the copy
     // has, and a way back that works for each judge.
     const std::string asked = expected_ends == "LF" ? "lf" : "crlf";
-    const std::string rewrite = ": gradegen%s --line-ends=";
+    const std::string rewrite = ": gradegen%c --line-ends=";
     const std::string mark = "\xef\xbb\xbf";
     const bool marked = copy.rfind(mark, 0) == 0;
     const std::string rest = marked ? copy.substr(mark.size()) : copy;
     if (rest != expected && content(rest) == content(expected)) {
         const std::string ends = line_ends_of(rest);
         const std::string value = ends == "LF" ? "lf" : "crlf";
-        std::string hint = " (gradegen%s --line-ends=" + asked + " writes it anew)";
+        std::string hint = " (gradegen%c --line-ends=" + asked + " writes it anew)";
         if ((ends == "LF" || ends == "CR LF") && !marked)
             hint = " (for a judge that wants " + ends +
-                   ": gradegen --check%s --line-ends=" + value + " checks it; for one that wants " +
+                   ": gradegen --check%c --line-ends=" + value + " checks it; for one that wants " +
                    expected_ends + rewrite + asked + " writes it anew)";
         else if (ends == "LF" || ends == "CR LF")
             hint = " (for a judge that wants " + ends + rewrite + value +
@@ -234,7 +234,7 @@ inline std::string disagreement(const std::string &expected, const std::string &
     if (copy.find('\n') == std::string::npos && copy.find('\r') != std::string::npos &&
         replaced(copy, "\r", "\n") == content(expected)) {
         const std::string truth = "has its lines ended by a CR alone, not by " + expected_ends +
-                                  " (gradegen%s --line-ends=" + asked + " writes it anew)";
+                                  " (gradegen%c --line-ends=" + asked + " writes it anew)";
         return said == truth ? "" : "the lines end in a CR alone: expected \"" + truth + "\"";
     }
     if (copy.empty())

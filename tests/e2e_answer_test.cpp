@@ -439,7 +439,8 @@ TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
         folder.path(), {"--line-ends=lf", "--check", "--answer", "d.in", hidden + ".in"}, utf8);
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(run.out, text("d.out: OK\n"));
-    const std::string quoted = on_windows ? "d\\u{200b}.in" : "'d\\u{200b}.in'";
+    // A shell is given the name so that it reads it back as those bytes.
+    const std::string quoted = on_windows ? "d<U+200B>.in" : "\"$(printf 'd\\342\\200\\213.in')\"";
     EXPECT_EQ(run.err, text("gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found "
                             "'6' (gradegen " +
                             std::string(on_windows ? "--line-ends=lf " : "") + "--answer " +

@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         // cmd's "C:\some path\" --check gives gradegen.exe one word that ends
         // in a quote and holds --check.
         refused("TrailingBackslashTrap", {"C:\\some path\" --check"},
-                "gradegen: gradegen takes no word such as 'C:\\some path\" --check': to write "
-                "into the folder C:\\some path\" --check, use -C 'C:\\some path\" --check'",
+                "gradegen: gradegen takes no word such as 'C:\\\\some path\" --check': to write "
+                "into the folder C:\\\\some path\" --check, use -C 'C:\\some path\" --check'",
                 "gradegen: gradegen takes no word such as 'C:\\some path\" --check': a backslash "
                 "before a closing quote keeps the quote in the word; drop that backslash"),
         refused("FolderNameBeforeCheck", {"7", "data", "--check"},

@@ -63,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LetterCase{"OverlongTwoBytes", "\xc1\xbf", "\\xc1\\xbf"},
                     // U+0080 to U+009F are C1 controls, which terminals obey.
                     LetterCase{"LastC1Control", "\xc2\x9f", "\\xc2\\x9f"},
-                    LetterCase{"FirstTwoByteLetter", "\xc2\xa0", "\xc2\xa0"},
+                    // A no-break space passes for a space: escaped.
+                    LetterCase{"NoBreakSpace",
+                               "a\xc2\xa0"
+                               "b",
+                               "a\\u{00a0}b"},
+                    LetterCase{"FirstTwoByteLetter", "\xc2\xa1", "\xc2\xa1"},
                     LetterCase{"LastTwoByteLetter", "\xdf\xbf", "\xdf\xbf"},
                     LetterCase{"FirstThreeByteLetter", "\xe0\xa0\x80", "\xe0\xa0\x80"},
                     LetterCase{"OverlongThreeBytes", "\xe0\x9f\xbf", "\\xe0\\x9f\\xbf"},
@@ -88,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "a\xe2\x80\xae"
                                "bc",
                                "a\\u{202e}bc"},
-                    LetterCase{"AfterTheOverrides", "\xe2\x80\xaf", "\xe2\x80\xaf"},
+                    LetterCase{"NarrowNoBreakSpace", "\xe2\x80\xaf", "\\u{202f}"},
+                    LetterCase{"AfterTheOverrides", "\xe2\x80\xb0", "\xe2\x80\xb0"},
                     LetterCase{"LeftToRightIsolate", "\xe2\x81\xa6", "\\u{2066}"},
                     LetterCase{"PopDirectionalIsolate", "\xe2\x81\xa9", "\\u{2069}"},
                     // Letters that show nothing, at the edges of their
@@ -98,12 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                     LetterCase{"CombiningGraphemeJoiner", "\xcd\x8f", "\\u{034f}"},
                     LetterCase{"HangulChoseongFiller", "\xe1\x85\x9f", "\\u{115f}"},
                     LetterCase{"MongolianVowelSeparator", "\xe1\xa0\x8e", "\\u{180e}"},
-                    LetterCase{"BeforeTheSpaces", "\xe2\x80\x8a", "\xe2\x80\x8a"},
+                    LetterCase{"BeforeTheSpaces", "\xe1\xbf\xbf", "\xe1\xbf\xbf"},
+                    LetterCase{"EnQuad", "\xe2\x80\x80", "\\u{2000}"},
+                    LetterCase{"HairSpace", "\xe2\x80\x8a", "\\u{200a}"},
+                    LetterCase{"OghamSpaceMark", "\xe1\x9a\x80", "\\u{1680}"},
+                    LetterCase{"IdeographicSpace", "\xe3\x80\x80", "\\u{3000}"},
+                    LetterCase{"AfterTheIdeographicSpace", "\xe3\x80\x81", "\xe3\x80\x81"},
+                    // The backslash of every escape is escaped in a name, so
+                    // that no two names read alike.
+                    LetterCase{"Backslash", "a\\x0ab", "a\\\\x0ab"},
                     LetterCase{"ZeroWidthSpace", "d\xe2\x80\x8b.in", "d\\u{200b}.in"},
                     LetterCase{"BeforeTheSeparators", "\xe2\x80\xa7", "\xe2\x80\xa7"},
                     LetterCase{"LineSeparator", "\xe2\x80\xa8", "\\u{2028}"},
                     LetterCase{"ParagraphSeparator", "\xe2\x80\xa9", "\\u{2029}"},
-                    LetterCase{"BeforeTheWordJoiner", "\xe2\x81\x9f", "\xe2\x81\x9f"},
+                    LetterCase{"MediumMathematicalSpace", "\xe2\x81\x9f", "\\u{205f}"},
+                    LetterCase{"BeforeTheWordJoiner", "\xe2\x81\x9e", "\xe2\x81\x9e"},
                     LetterCase{"WordJoiner", "\xe2\x81\xa0", "\\u{2060}"},
                     LetterCase{"FunctionApplication", "\xe2\x81\xa1", "\\u{2061}"},
                     LetterCase{"LastFormatCharacter", "\xe2\x81\xaf", "\\u{206f}"},
