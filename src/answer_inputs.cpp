@@ -176,7 +176,12 @@ std::size_t folder_length(const char *name)
                             "%%s; %%s is here, named so by an editor that adds .txt, which "
                             "Explorer hides: %s renames it",
                             rename_command);
-        fail(run, name, reason, {why_not, near.bytes, near.bytes, name});
+        // Both paths from where the user stands; `name` is not there.
+        static FileName near_from_user;
+        static FileName name_from_user;
+        path_from_user(run, near.bytes, near_from_user);
+        path_from_user(run, name, name_from_user);
+        fail(run, name, reason, {why_not, near.bytes, near_from_user.bytes, name_from_user.bytes});
         return;
     }
     if (*base != '.') {
@@ -198,15 +203,31 @@ std::size_t folder_length(const char *name)
 [[gnu::noinline]] bool reported_misnamed(Run &run, const char *name)
 {
     if (named_as_input_but_for_case(name)) {
-        FileName renamed;
+        static FileName renamed;
         (void)std::snprintf(renamed.bytes, sizeof renamed.bytes, "%.*s.in",
                             static_cast<int>(std::strlen(name) - 3), name);
+        // A rename would replace what stands at its name, unless that is
+        // the file itself, as where case does not count.
+        FileIdentity itself{};
+        bool regular = false;
+        if (anything_at(renamed.bytes) &&
+            !(file_identity(name, itself, regular) && leads_to(renamed.bytes, itself))) {
+            fail(run, name,
+                 "is not named NAME.in, in small letters, as a judge where case counts needs; "
+                 "%s is there too, so it is not renamed: keep the one of the two that is meant",
+                 {renamed.bytes});
+            return true;
+        }
+        static FileName name_from_user;
+        static FileName renamed_from_user;
+        path_from_user(run, name, name_from_user);
+        path_from_user(run, renamed.bytes, renamed_from_user);
         char reason[256];
         (void)std::snprintf(reason, sizeof reason,
                             "is not named NAME.in, in small letters, as a judge where case counts "
                             "needs: %s renames it",
                             rename_command);
-        fail(run, name, reason, {name, renamed.bytes});
+        fail(run, name, reason, {name_from_user.bytes, renamed_from_user.bytes});
         return true;
     }
     if (named_as_input(name))

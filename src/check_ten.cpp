@@ -90,14 +90,20 @@ static bool reported_folder_below(Run &run)
     (void)std::snprintf(from, length + 1, "%s%c%s", run.folder_path, path_separator, holder.bytes);
     if (std::strcmp(run.folder_path, ".") == 0)
         std::memmove(from, from + 2, length - 1);
-    char reason[256];
-    (void)std::snprintf(reason, sizeof reason,
-                        "none of the ten files is in %%c, but the folder %%s in it holds them "
-                        "all: move them up with %s",
-                        move_up_command);
-    fail(run, nullptr, reason, {run.folder_in_words, holder.bytes, from, run.folder_path});
+    const std::size_t command_length =
+        moving_command(from, run.folder_path, test_file_names, test_file_count, nullptr, 0);
+    char *const command = static_cast<char *>(std::malloc(command_length + 1));
+    if (command != nullptr) {
+        (void)moving_command(from, run.folder_path, test_file_names, test_file_count, command,
+                             command_length + 1);
+        fail(run, nullptr,
+             "none of the ten files is in %c, but the folder %s in it holds them all: move them "
+             "up with %c",
+             {run.folder_in_words, holder.bytes, command});
+    }
+    std::free(command);
     std::free(from);
-    return true;
+    return command != nullptr;
 }
 
 // What the check adds where none of the ten files is in the folder: what

@@ -163,9 +163,12 @@ extern const char path_separator;
 extern const char byte_escape[];
 extern const char letter_escape[];
 
-// The command that moves the data from a folder, the first word, into the
-// folder above it, the second: each "%q" stands for a path.
-extern const char move_up_command[];
+// Puts the command that moves the files `names` from the folder `from`
+// into the folder `to`, and nothing else there, into `command`, which has
+// `room` bytes, as snprintf does: the length of the whole. Its words are
+// quoted as shell_quoted() quotes them.
+std::size_t moving_command(const char *from, const char *to, const char *const names[],
+                           std::size_t count, char *command, std::size_t room);
 
 // Whether the platform's shell expands a word such as *.in into names,
 // leaving out those that begin with a full stop.

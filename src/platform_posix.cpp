@@ -432,8 +432,27 @@ const char path_separator = '/';
 const char byte_escape[] = "\\x%02x";
 const char letter_escape[] = "\\u{%04lx}";
 
-// The data's names all begin with a full stop and a digit.
-const char move_up_command[] = "mv %q/.[0-9]* %q";
+// mv takes each file by its name, so that no file of the setter's own that
+// a pattern would match is moved over one in the folder above.
+std::size_t moving_command(const char *from, const char *to, const char *const names[],
+                           std::size_t count, char *command, std::size_t room)
+{
+    std::size_t length = 0;
+    const auto rest = [&] { return std::min(length, room); };
+    const auto add_quoted = [&](const char *folder, const char *name) {
+        char path[4096 + 64];
+        (void)std::snprintf(path, sizeof path, "%s%s%s", folder, *name != '\0' ? "/" : "", name);
+        length += shell_quoted(path, command + rest(), room - rest());
+        length += static_cast<std::size_t>(std::snprintf(command + rest(), room - rest(), " "));
+    };
+    length += static_cast<std::size_t>(std::snprintf(command + rest(), room - rest(), "mv "));
+    for (std::size_t i = 0; i < count; ++i)
+        add_quoted(from, names[i]);
+    add_quoted(to, "");
+    if (length > 0 && room > 0)
+        command[std::min(--length, room - 1)] = '\0';
+    return length;
+}
 
 const bool shell_globs_names = true;
 

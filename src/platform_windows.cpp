@@ -219,7 +219,9 @@ bool standard_input_file(char *path, std::size_t room)
 // command line: the backslashes there are doubled. cmd expands a %NAME%
 // even in quotes, but not once the % stands outside them, escaped with ^.
 // A letter that does not show as it stands cannot be given to cmd: it is
-// written escaped, and the word is inexact.
+// written escaped, and the word is inexact. A word past ASCII is quoted, too:
+// a log in a code page that lacks a letter escapes it as <U+HHHH>, which
+// cmd must not take for a redirection.
 std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
 {
     const char *const end = word + std::strlen(word);
@@ -227,7 +229,8 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
     bool exact = true;
     for (const char *c = word; c < end;) {
         const ShownLetter letter = shown_letter_at(c, end);
-        plain = plain && letter.as_itself && std::strchr(" \t&|<>^()%!,;=\"'`$@{}", *c) == nullptr;
+        plain = plain && letter.as_itself && static_cast<unsigned char>(*c) < 0x80 &&
+                std::strchr(" \t&|<>^()%!,;=\"'`$@{}", *c) == nullptr;
         exact = exact && letter.as_itself;
         c += letter.length;
     }
@@ -502,8 +505,28 @@ const char path_separator = '\\';
 const char byte_escape[] = "<0x%02X>";
 const char letter_escape[] = "<U+%04lX>";
 
-// robocopy moves the files of a folder, and leaves its folders.
-const char move_up_command[] = "robocopy %q %q /mov";
+// robocopy moves the files named, and nothing else, from one folder into
+// another.
+std::size_t moving_command(const char *from, const char *to, const char *const names[],
+                           std::size_t count, char *command, std::size_t room)
+{
+    std::size_t length = 0;
+    const auto rest = [&] { return std::min(length, room); };
+    const auto add = [&](const char *text) {
+        length +=
+            static_cast<std::size_t>(std::snprintf(command + rest(), room - rest(), "%s", text));
+    };
+    add("robocopy ");
+    length += shell_quoted(from, command + rest(), room - rest());
+    add(" ");
+    length += shell_quoted(to, command + rest(), room - rest());
+    for (std::size_t i = 0; i < count; ++i) {
+        add(" ");
+        add(names[i]);
+    }
+    add(" /mov");
+    return length;
+}
 
 // Windows' own copies keep names that begin with a full stop; tools from
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.

@@ -55,6 +55,15 @@ KnownFiles::~KnownFiles()
         std::free(slots);
 }
 
+void path_from_user(const Run &run, const char *name, FileName &path)
+{
+    if (std::strcmp(run.folder_path, ".") == 0)
+        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s", name);
+    else
+        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s%c%s", run.folder_path,
+                            path_separator, name);
+}
+
 const char *line_ends_option(const Run &run)
 {
     if (run.settings.line_ends == platform_line_ends)

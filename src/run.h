@@ -91,6 +91,10 @@ void end_run(Run &run);
 // command that a message gives needs it: " --line-ends=crlf", or "".
 const char *line_ends_option(const Run &run);
 
+// The path of `name`, in the run's folder, from the folder where the user
+// stands, as a command that a message gives names it.
+void path_from_user(const Run &run, const char *name, FileName &path);
+
 // Reports a failure as "gradegen: NAME: REASON" (see report()); the run
 // then exits with status 1.
 void fail(Run &run, const char *name, const char *reason,

@@ -101,6 +101,28 @@ Cover covered(const Judgement &judgement)
     }
 }
 
+// The name of file `file` of the ten in the lines: its own, or where a FILE
+// has that name too (a setter's own test of that number), "gradegen's"
+// before it, so that the two are told apart.
+const char *ten_test_label(int argc, char **argv, int file)
+{
+    static char labels[test_file_count][sizeof "gradegen's .10.out"];
+    const char *const name = test_file_names[file];
+    bool after_end = false;
+    for (int i = next_file(argc, argv, 1, after_end); i != 0;
+         i = next_file(argc, argv, i + 1, after_end)) {
+        const char *word = argv[i];
+        while (word[0] == '.' && word[1] == path_separator)
+            word += 2;
+        if (std::strcmp(word, name) != 0)
+            continue;
+        char *const label = labels[file];
+        (void)std::snprintf(label, sizeof labels[0], "gradegen's %s", name);
+        return label;
+    }
+    return name;
+}
+
 // Reads the set: the FILEs, as given, then the ten tests, as gradegen makes
 // them, whether or not they are in the folder. Where programs are to run
 // on it, it is kept, too.
@@ -113,7 +135,12 @@ void read_set(Run &run, int argc, char **argv, Judgement &judgement, TestSet &se
         const bool standard_input = !after_end && std::strcmp(argv[i], "-") == 0;
         const char *const name = standard_input ? "standard input" : argv[i];
         Case test_case;
-        // A refused input is reported, and not counted.
+        // A refused input is reported, and not counted: one that --answer
+        // would refuse, too.
+        if (!standard_input && !named_as_input(name)) {
+            fail(run, name, "is not named NAME.in, as a test's input is, and so is not counted");
+            continue;
+        }
         if (!read_input_file(run, standard_input ? nullptr : argv[i], test_case))
             continue;
         hold_against(judgement, name, test_case);
@@ -122,9 +149,10 @@ void read_set(Run &run, int argc, char **argv, Judgement &judgement, TestSet &se
     }
     for (int i = 0; i < test_file_count; i += 2) {
         const Case ten_case = test_case(first_test + i / 2);
-        hold_against(judgement, test_file_names[i], ten_case);
-        if (kept && !added(set, test_file_names[i], ten_case))
-            fail_for_system_reason(run, test_file_names[i]);
+        const char *const label = ten_test_label(argc, argv, i);
+        hold_against(judgement, label, ten_case);
+        if (kept && !added(set, label, ten_case))
+            fail_for_system_reason(run, label);
     }
 }
 

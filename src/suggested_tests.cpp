@@ -72,11 +72,7 @@ void make_test_command(const Run &run, const Case &test_case, int number, TestCo
     const NumberedName name = numbered_input(number);
     // The path in room of the program's own, as it is large for a stack.
     static FileName path;
-    if (std::strcmp(run.folder_path, ".") == 0)
-        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s", name.bytes);
-    else
-        (void)std::snprintf(path.bytes, sizeof path.bytes, "%s%c%s", run.folder_path,
-                            path_separator, name.bytes);
+    path_from_user(run, name.bytes, path);
     const CaseLines lines = case_lines(test_case);
     const char *const line_texts[] = {lines.text[0], lines.text[1], lines.text[2]};
     const std::size_t length = file_writing_command(line_texts, 3, run.settings.line_ends,

@@ -439,12 +439,14 @@ TEST_F(Generator, ShowsALetterThatShowsNothingEscaped)
         folder.path(), {"--line-ends=lf", "--check", "--answer", "d.in", hidden + ".in"}, utf8);
     SCOPED_TRACE(describe("the check", run));
     EXPECT_EQ(run.out, text("d.out: OK\n"));
-    // A shell is given the name so that it reads it back as those bytes.
-    const std::string quoted = on_windows ? "d<U+200B>.in" : "\"$(printf 'd\\342\\200\\213.in')\"";
+    // A POSIX shell is given the name so that it reads it back as those
+    // bytes; cmd cannot be, and the message says so.
+    const std::string quoted =
+        on_windows ? "\"d\\u{200b}.in\"" : "\"$(printf 'd\\342\\200\\213.in')\"";
     EXPECT_EQ(run.err, text("gradegen: d\\u{200b}.out: line 1, column 2: expected '5', found "
                             "'6' (gradegen " +
                             std::string(on_windows ? "--line-ends=lf " : "") + "--answer " +
-                            quoted + " writes it anew)\n"));
+                            quoted + " writes it anew)" + (on_windows ? inexact_note : "") + "\n"));
 }
 
 } // namespace
@@ -517,6 +519,43 @@ TEST_F(Generator, NamesTheInputNearlyAsTypedInAFolderBelow)
                         "--answer 'my tests/'.*.in takes them\n");
     EXPECT_EQ(run_in_shell(folder.path(), "gradegen --answer 'my tests/'.*.in"), 0);
     EXPECT_EQ(read_file(folder.path() / "my tests" / ".2.out"), "35");
+}
+
+// A rename is given from where the user stands, also through -C, and only
+// where nothing stands at its new name.
+TEST_F(Generator, RenamesFromWhereTheUserStandsAndReplaceNothing)
+{
+    const fs::path tests = folder.path() / "my tests";
+    fs::create_directory(tests);
+    write_file(tests / ".7.in.txt", text("1\n5\n7\n"));
+    write_file(tests / "t.IN", text("1\n5\n7\n"));
+    const std::string rename = on_windows ? "move" : "mv";
+    const std::string quote = on_windows ? "\"" : "'";
+    const std::string in_tests = quote + "my tests" + (on_windows ? "\\" : "/");
+    const Outcome run =
+        run_generator(folder.path(), {"--answer", "-C", "my tests", ".7.in", "t.IN"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.err,
+              expected_err_here("gradegen: .7.in: No such file or directory; .7.in.txt is here, "
+                                "named so by an editor that adds .txt, which Explorer hides: " +
+                                rename + " " + in_tests + ".7.in.txt" + quote + " " + in_tests +
+                                ".7.in" + quote + " renames it\n" +
+                                "gradegen: t.IN: is not named NAME.in, in small letters, as a "
+                                "judge where case counts needs: " +
+                                rename + " " + in_tests + "t.IN" + quote + " " + in_tests + "t.in" +
+                                quote + " renames it\n"));
+    if (!on_windows) {
+        EXPECT_EQ(run_in_shell(folder.path(), "mv 'my tests/.7.in.txt' 'my tests/.7.in'"), 0);
+        EXPECT_EQ(run_generator(folder.path(), {"--answer", "-C", "my tests", ".7.in"}).status, 0);
+    }
+    // Where the new name is taken, no rename is given.
+    write_file(tests / "t.in", text("1\n2\n2\n"));
+    const Outcome taken = run_generator(folder.path(), {"--answer", "-C", "my tests", "t.IN"});
+    EXPECT_EQ(taken.err, expected_err_here(
+                             "gradegen: t.IN: is not named NAME.in, in small letters, as a judge "
+                             "where case counts needs; t.in is there too, so it is not renamed: "
+                             "keep the one of the two that is meant\n"));
+    EXPECT_EQ(read_file(tests / "t.in"), text("1\n2\n2\n"));
 }
 
 } // namespace

@@ -575,9 +575,17 @@ TEST_F(Generator, NamesTheFolderInsideThatHoldsTheData)
 {
     fs::create_directory(folder.path() / "data");
     ASSERT_EQ(run_generator(folder.path(), {"-C", "data"}).status, 0);
+    // The setter's own test beside the ten, and another of that number in
+    // the folder above: the move takes the ten alone, and replaces nothing.
+    write_file(folder.path() / "data" / ".1.in", "1\n1\n1\n");
+    write_file(folder.path() / ".1.in", "1\n2\n2\n");
     const Outcome checked = run_generator(folder.path(), {"--check"});
     SCOPED_TRACE(describe("the check", checked));
-    const std::string command = on_windows ? "robocopy data . /mov" : "mv data/.[0-9]* .";
+    std::string names;
+    for (const char *name : test_files)
+        names += on_windows ? std::string(" ") + name : std::string(" data/") + name;
+    const std::string command =
+        on_windows ? "robocopy data ." + names + " /mov" : "mv" + names + " .";
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.err, expected_err_here(each_missing() +
                                              "gradegen: none of the ten files is in this folder, "
@@ -588,6 +596,8 @@ TEST_F(Generator, NamesTheFolderInsideThatHoldsTheData)
         return;
     EXPECT_EQ(run_in_shell(folder.path(), command), 0);
     EXPECT_EQ(run_generator(folder.path(), {"--check"}).status, 0);
+    EXPECT_EQ(read_file(folder.path() / ".1.in"), "1\n2\n2\n");
+    EXPECT_EQ(read_file(folder.path() / "data" / ".1.in"), "1\n1\n1\n");
 }
 
 } // namespace

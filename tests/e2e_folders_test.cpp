@@ -416,8 +416,8 @@ class LettersOfAName : public testing::TestWithParam<NameCase> {
         const std::string &letters = GetParam().letters;
         if (on_windows)
             for (std::size_t at = 0; (at = words.find(letters, at)) != std::string::npos;
-                 at += GetParam().in_log_of_windows.size())
-                words.replace(at, letters.size(), GetParam().in_log_of_windows);
+                 at += platform_escapes(GetParam().in_log_of_windows).size())
+                words.replace(at, letters.size(), platform_escapes(GetParam().in_log_of_windows));
         return words;
     }
 };
@@ -517,7 +517,8 @@ TEST(LettersOfAName, AreNeverLoggedAsALookAlike)
     SCOPED_TRACE(describe("the check into a log", logged));
     EXPECT_EQ(logged.status, 1);
     EXPECT_EQ(logged.err.find("Omega"), std::string::npos);
-    EXPECT_NE(logged.err.find(on_windows ? "-C \\u{03a9}mega" : "-C '" + name + "'"),
+    EXPECT_NE(logged.err.find(on_windows ? platform_escapes("-C \"\\u{03a9}mega\"")
+                                         : "-C '" + name + "'"),
               std::string::npos);
 }
 
@@ -540,7 +541,7 @@ TEST_P(HiddenLetter, IsEscapedOnAConsoleAndInALog)
 {
     TempFolder start;
     const std::vector<std::string> words = {"-C", "d" + GetParam().letter + "x"};
-    const std::string shown = "gradegen: d" + GetParam().escaped + "x: ";
+    const std::string shown = "gradegen: d" + platform_escapes(GetParam().escaped) + "x: ";
     const std::string on_terminal = shown_on_terminal(start.path(), words);
     EXPECT_NE(on_terminal.find(shown), std::string::npos) << testing::PrintToString(on_terminal);
     const Outcome logged = run_generator(start.path(), words);

@@ -69,9 +69,36 @@ inline std::string platform_line_end()
     return on_windows ? crlf : lf;
 }
 
+// The escapes of a message as the platform writes them: on POSIX systems
+// \xHH and \u{hhhh}, as the tests give them; on Windows, where a backslash
+// parts folders, <0xHH> and <U+HHHH>.
+inline std::string platform_escapes(const std::string &lines)
+{
+    if (!on_windows)
+        return lines;
+    std::string converted;
+    const std::regex escape(R"(\\x([0-9a-f]{2})|\\u\{([0-9a-f]{4,6})\})");
+    std::size_t last = 0;
+    for (auto match = std::sregex_iterator(lines.begin(), lines.end(), escape);
+         match != std::sregex_iterator(); ++match) {
+        converted += lines.substr(last, static_cast<std::size_t>(match->position()) - last);
+        std::string code = (*match)[1].matched ? (*match)[1].str() : (*match)[2].str();
+        for (char &c : code)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        converted += (*match)[1].matched ? "<0x" + code + ">" : "<U+" + code + ">";
+        last = static_cast<std::size_t>(match->position() + match->length());
+    }
+    return converted + lines.substr(last);
+}
+
+// What a message adds where a command in it cannot give the shell a name
+// as it stands.
+inline const std::string inexact_note =
+    " (the shell cannot be given a name in that command as it stands: type it there yourself)";
+
 inline std::string text(const std::string &lines)
 {
-    return with_line_ends(lines, platform_line_end());
+    return with_line_ends(platform_escapes(lines), platform_line_end());
 }
 
 // Test k holds draws 2k-11 and 2k-10 of the minimal standard generator

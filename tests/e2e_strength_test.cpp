@@ -212,6 +212,25 @@ TEST_F(Generator, GivesAWayBackOfItsOwnModeForAFileItRefuses)
     EXPECT_NE(again.out.find(text("never subtracts 1000: caught by .1.in")), std::string::npos);
 }
 
+// A FILE that --answer would refuse for its name is refused, and not
+// counted; the setter's own test of a number of the ten is told apart from
+// gradegen's in the lines.
+TEST_F(Generator, RefusesAFileNotNamedAsAnInputAndNamesTheTenApart)
+{
+    const std::string line_end = on_windows ? "\r\n" : "\n";
+    write_file(folder.path() / "notes.txt", "1" + line_end + "10000" + line_end + "1" + line_end);
+    write_file(folder.path() / ".6.in", "1" + line_end + "5" + line_end + "7" + line_end);
+    const Outcome run =
+        run_generator(folder.path(), {"--strength", "--table", "notes.txt", ".6.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, text("gradegen: notes.txt: is not named NAME.in, as a test's input is, and "
+                            "so is not counted\n"));
+    EXPECT_NE(run.out.find(text("never subtracts 1000: let through")), std::string::npos);
+    EXPECT_NE(run.out.find(text("\n.6.in ")), std::string::npos);
+    EXPECT_NE(run.out.find(text("\ngradegen's .6.in ")), std::string::npos);
+}
+
 // A FILE "-" is standard input, as --answer takes it; after "--" it is a
 // file of that name.
 TEST_F(Generator, ReadsStandardInputForADash)

@@ -1,0 +1,80 @@
+// The names in gradegen's hints: for folders of random names, the command
+// that a hint gives, run in a shell as it stands, acts on that folder and on
+// no other, whatever letters the name holds and whatever the locale.
+#include "e2e_harness.h"
+
+#include <random>
+
+namespace {
+
+// The pieces that a name is made of: plain letters, and those that a shell
+// or a terminal takes for something else.
+const char *const name_pieces[] = {
+    "a", "Z", "7", ".", "-", "_", " ", "\t", "\n", "\x01", "\x1b", "\x7f", "\\", "'", "\"", "$",
+    "`", "%", "*", "?", "[", "]", "{", "~", "!", "&", ";", "(", "#", "=",
+    // Bytes of no letter in UTF-8.
+    "\xff", "\xc3",
+    // Letters past ASCII: shown, hidden, reordering, space-like.
+    "\xc3\xa9", "\xce\xbb", "\xe2\x80\x8b", "\xc2\xa0", "\xe2\x80\xae", "\xe3\x80\x80"};
+
+std::string random_name(std::mt19937 &random)
+{
+    std::uniform_int_distribution<std::size_t> length(1, 6);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(name_pieces) - 1);
+    std::string name;
+    for (std::size_t k = length(random); k > 0; --k)
+        name += name_pieces[piece(random)];
+    return name == "." || name == ".." ? name + "a" : name;
+}
+
+// The command after `before` up to " writes it anew", in the first line of
+// `err` that holds it.
+std::string command_in(const std::string &err, const std::string &before)
+{
+    const std::size_t start = err.find(before);
+    if (start == std::string::npos)
+        return "";
+    const std::size_t from = start + before.size();
+    const std::size_t end = err.find(" writes it anew", from);
+    return end == std::string::npos ? "" : err.substr(from, end - from);
+}
+
+TEST(HintNames, EachCommandActsOnItsFolderAlone)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the commands for cmd are run by the Windows rows of their own";
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto start = std::chrono::steady_clock::now();
+    int tried = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3) || tried < 8) {
+        const std::string name = random_name(random);
+        const char *const locale = tried++ % 2 == 0 ? "LC_ALL=C" : "LC_ALL=C.UTF-8";
+        SCOPED_TRACE(std::string(locale) + ", name \"" + name + "\"");
+        TempFolder root;
+        fs::create_directory(root.path() / name);
+        RunOptions options;
+        options.environment = {locale};
+        ASSERT_EQ(run_generator(root.path(), {"--line-ends=crlf", "-C", name}, options).status, 0);
+        const Outcome check = run_generator(root.path(), {"--check", "-C", name}, options);
+        const std::string command = command_in(check.err, "for one that wants LF: ");
+        ASSERT_FALSE(command.empty()) << describe("the check", check);
+        // A name that ends in a line end is the one that no shell word
+        // gives back: the hint says so.
+        const bool inexact = name.back() == '\n';
+        EXPECT_EQ(check.err.find(inexact_note) != std::string::npos, inexact)
+            << describe("the check", check);
+        if (inexact)
+            continue;
+        ASSERT_EQ(run_in_shell(root.path(), command), 0) << command;
+        EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}, options).status, 0)
+            << command;
+        std::vector<std::string> entries;
+        for (const auto &entry : fs::directory_iterator(root.path()))
+            entries.push_back(entry.path().filename().string());
+        EXPECT_EQ(entries, std::vector<std::string>{name}) << command;
+    }
+}
+
+} // namespace
