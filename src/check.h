@@ -30,10 +30,13 @@ struct Verdict {
     // The file that was read, where one was.
     bool opened = false;
     FileIdentity identity;
+    // Whether the file was read whole enough to judge, and its bytes are
+    // not the text.
+    bool bytes_wrong = false;
 };
 
 // The verdict on the file `name` against `text`, the bytes that gradegen
-// writes with `line_ends`. A reason that gives a command to run holds "%s"
+// writes with `line_ends`. A reason that gives a command to run holds "%c"
 // where the run's options that name its folder belong, for report() to
 // fill in.
 Verdict file_difference(const char *name, std::string_view text, LineEnds line_ends,

@@ -17,6 +17,8 @@ struct TenTally {
     // names without the full stop.
     int missing_files = 0;
     int missing_full_stops = 0;
+    // How many of the missing stand under a near name of any kind.
+    int missing_near = 0;
     // How many input files are right, and how many are right but for line
     // ends that are all of the other kind, and the first of those.
     int inputs_right = 0;
@@ -47,6 +49,57 @@ static void tally_input(const Run &run, TenTally &tally, int i, Verdict &verdict
         verdict.reason = mixed_line_ends_reason(words, run.settings.line_ends);
 }
 
+// The names near a file's own that a file of the ten is found under, and
+// why: each made from the name.
+struct NearName {
+    const char *format;
+    int from;
+    const char *why;
+};
+static const NearName near_names[] = {
+    // Windows users rename 6.in to .6.in as Explorer shows it.
+    {"%s", 1, "a name without the full stop that this one begins with"},
+    {"%s.txt", 0, "named so by an editor that adds .txt, which Explorer hides"},
+};
+
+// Reports a file of the ten that is missing where it stands under a near
+// name, with the rename, from where the user stands, and is true; false
+// where it stands under none.
+static bool reported_near_name(Run &run, const char *name, const char *reason)
+{
+    for (const NearName &near : near_names) {
+        FileName found;
+        (void)std::snprintf(found.bytes, sizeof found.bytes, near.format, name + near.from);
+        if (!regular_file_at(found.bytes))
+            continue;
+        // The file's own name is free: a rename replaces nothing.
+        static FileName found_from_user;
+        static FileName name_from_user;
+        path_from_user(run, found.bytes, found_from_user);
+        path_from_user(run, name, name_from_user);
+        char words[512];
+        (void)std::snprintf(words, sizeof words, "%%s; %%s is here, %s: %s renames it", near.why,
+                            rename_command);
+        fail(run, name, words, {reason, found.bytes, found_from_user.bytes, name_from_user.bytes});
+        return true;
+    }
+    return false;
+}
+
+// Reports a file of the ten whose bytes are damaged, with the way back
+// that every such damage has: the command that writes the ten anew, from
+// where the user stands.
+static void report_written_anew(Run &run, const char *name, const Verdict &verdict)
+{
+    char reason[sizeof VerdictWords::reason + sizeof " (gradegen%c%s writes it anew)"];
+    (void)std::snprintf(reason, sizeof reason, "%s (gradegen%%c%%s writes it anew)",
+                        verdict.reason);
+    if (verdict.word != nullptr)
+        fail(run, name, reason, {verdict.word, run.folder_options, line_ends_option(run)});
+    else
+        fail(run, name, reason, {run.folder_options, line_ends_option(run)});
+}
+
 // Checks file i against its text, and lists or reports it.
 static void check_test_file(Run &run, TenTally &tally, int i)
 {
@@ -55,7 +108,6 @@ static void check_test_file(Run &run, TenTally &tally, int i)
     Verdict verdict = file_difference(file.name, file.text.view(), run.settings.line_ends, words);
     if (file.is_input)
         tally_input(run, tally, i, verdict, words);
-    // Windows users rename 6.in to .6.in as Explorer shows it.
     const bool without_full_stop = verdict.nothing_there && regular_file_at(file.name + 1);
     tally.missing_files += verdict.nothing_there ? 1 : 0;
     tally.missing_full_stops += without_full_stop ? 1 : 0;
@@ -64,13 +116,14 @@ static void check_test_file(Run &run, TenTally &tally, int i)
         return;
     if (verdict.opened)
         remember(run, {verdict.identity, file.name, false});
-    if (without_full_stop)
-        fail(run, file.name,
-             "%s; %s is here, a name without the full stop that this one begins with",
-             {verdict.reason, file.name + 1});
+    if (verdict.nothing_there && reported_near_name(run, file.name, verdict.reason))
+        ++tally.missing_near;
+    else if (verdict.reason != nullptr && std::strstr(verdict.reason, "%c") != nullptr)
+        fail(run, file.name, verdict.reason, {run.folder_options});
+    else if (verdict.bytes_wrong)
+        report_written_anew(run, file.name, verdict);
     else if (verdict.reason != nullptr)
-        fail(run, file.name, verdict.reason,
-             {verdict.word != nullptr ? verdict.word : run.folder_options});
+        fail(run, file.name, verdict.reason, {verdict.word});
     else
         list_ok(run, file.name);
 }
@@ -115,6 +168,13 @@ static void report_missing_data(Run &run, const TenTally &tally)
              "none of the ten files is in %c, but each stands there without the full stop that "
              "its name begins with, as %s for %s",
              {run.folder_in_words, test_file_names[0] + 1, test_file_names[0]});
+        return;
+    }
+    if (tally.missing_near == test_file_count) {
+        fail(run, nullptr,
+             "none of the ten files has its own name in %c, but each stands there under a "
+             "name near it: the renames above give them back",
+             {run.folder_in_words});
         return;
     }
     if (reported_folder_below(run))

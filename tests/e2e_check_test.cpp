@@ -5,6 +5,8 @@ namespace {
 
 #define ANSWER_NOTE "(an answer file ends with its last digit); without it the file is right"
 #define RIGHT_WITHOUT "; without it the file is right"
+// The platform's command that renames a file.
+#define RENAME "mv"
 
 // How a file of the folder differs from what gradegen writes, for
 // gradegen --check.
@@ -188,6 +190,24 @@ class CheckedFolder : public testing::TestWithParam<CheckCase> {
     TempFolder folder;
 };
 
+// The lines of a check with the way back that each damage of the bytes of
+// one of the ten gets, where its line gives none of its own: the command
+// that writes the ten anew.
+std::string with_ways_back(const std::string &lines)
+{
+    const std::regex damaged(
+        R"(^gradegen: \.[0-9]+\.(in|out): (line [0-9]+, column [0-9]+: |is empty).*)");
+    std::string ways;
+    std::istringstream split(lines);
+    for (std::string line; std::getline(split, line);)
+        ways += line +
+                (std::regex_match(line, damaged) && line.find("anew") == std::string::npos
+                     ? " (gradegen writes it anew)"
+                     : "") +
+                "\n";
+    return ways;
+}
+
 TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
 {
     const CheckCase &row = GetParam();
@@ -218,8 +238,8 @@ TEST_P(CheckedFolder, IsReportedFileByFileAndLeftAsItWas)
     EXPECT_EQ(folder_state(folder.path()), before) << "the check changed the folder";
     fs::permissions(folder.path(), fs::perms::owner_all);
 
-    const std::string expected_err =
-        on_windows ? row.windows_err.value_or(windows_words(row.expected_err)) : row.expected_err;
+    const std::string expected_err = with_ways_back(
+        on_windows ? row.windows_err.value_or(windows_words(row.expected_err)) : row.expected_err);
     EXPECT_EQ(run.status, expected_err.empty() ? 0 : 1);
     EXPECT_EQ(run.err, text(expected_err));
     // Checksum tools' form: "NAME: OK" for each file that is right.
@@ -253,7 +273,8 @@ std::string without_full_stops()
     std::string lines;
     for (const std::string name : test_files)
         lines += "gradegen: " + name + ": No such file or directory; " + name.substr(1) +
-                 " is here, a name without the full stop that this one begins with\n";
+                 " is here, a name without the full stop that this one begins with: " RENAME " " +
+                 name.substr(1) + " " + name + " renames it\n";
     return lines;
 }
 
@@ -267,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NameWithoutFullStop",
                   {{".7.out", {Change::without_full_stop}}},
                   "gradegen: .7.out: No such file or directory; 7.out is here, a name without the "
-                  "full stop that this one begins with\n"},
+                  "full stop that this one begins with: " RENAME " 7.out .7.out renames it\n"},
         CheckCase{"AllNamesWithoutFullStop", every_name_without_full_stop(),
                   without_full_stops() +
                       "gradegen: none of the ten files is in this folder, but each stands there "
@@ -598,6 +619,41 @@ TEST_F(Generator, NamesTheFolderInsideThatHoldsTheData)
     EXPECT_EQ(run_generator(folder.path(), {"--check"}).status, 0);
     EXPECT_EQ(read_file(folder.path() / ".1.in"), "1\n2\n2\n");
     EXPECT_EQ(read_file(folder.path() / "data" / ".1.in"), "1\n1\n1\n");
+}
+
+} // namespace
+
+namespace {
+
+// Each damage of the ten gets its way back from where the user stands, and
+// each way back, run as printed, mends it: then the check passes, and the
+// folder holds the ten and nothing else.
+TEST_F(Generator, EveryWayBackWorksAsPrinted)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the commands are for a POSIX shell here";
+    const fs::path judge = folder.path() / "my judge";
+    fs::create_directory(judge);
+    ASSERT_EQ(run_generator(folder.path(), {"-C", "my judge"}).status, 0);
+    write_file(judge / ".6.in", "\xef\xbb\xbf" + read_file(judge / ".6.in"));
+    write_file(judge / ".7.out", "");
+    fs::rename(judge / ".8.in", judge / ".8.in.txt");
+    fs::rename(judge / ".9.out", judge / "9.out");
+    const Outcome check = run_generator(folder.path(), {"--check", "-C", "my judge"});
+    SCOPED_TRACE(describe("the check", check));
+    const std::regex way_back(
+        R"(: ((mv|gradegen) [^()]*) renames it$|\((gradegen [^()]*) writes it anew\)$)");
+    int ways = 0;
+    for (const std::string &line : lines_of(check.err)) {
+        std::smatch command;
+        ASSERT_TRUE(std::regex_search(line, command, way_back)) << line;
+        const std::string typed = command[1].matched ? command[1].str() : command[3].str();
+        EXPECT_EQ(run_in_shell(folder.path(), typed), 0) << typed;
+        ++ways;
+    }
+    EXPECT_EQ(ways, 4);
+    EXPECT_EQ(run_generator(folder.path(), {"--check", "-C", "my judge"}).status, 0);
+    EXPECT_EQ(folder_contents(judge), expected_files());
 }
 
 } // namespace
