@@ -179,10 +179,8 @@ static void report_missing_data(Run &run, const TenTally &tally)
     }
     if (reported_folder_below(run))
         return;
-    char reason[256];
-    (void)std::snprintf(reason, sizeof reason,
-                        "none of the ten files is in %%c; cp DIR/* and zip * leave out names that "
-                        "begin with a full stop: copy the folder of the data whole with %s",
+    char reason[512];
+    (void)std::snprintf(reason, sizeof reason, "none of the ten files is in %%c; %s",
                         whole_folder_copy);
     fail(run, nullptr, reason, {run.folder_in_words, run.folder_path});
 }

@@ -178,10 +178,10 @@ extern const bool shell_globs_names;
 // "%q" stands for a path.
 extern const char rename_command[];
 
-// How to copy a whole folder, names that begin with a full stop among
-// them, into the run's folder, for the hint that --check gives where none
-// of the ten files is in the folder: the command, and what to put where;
-// "%q" stands for the run's folder.
+// What --check says where none of the ten files is in the folder, after
+// "none of the ten files is in FOLDER; ": what leaves the names that begin
+// with a full stop out, and the command that copies the folder of the data
+// whole into the run's folder, which "%q" stands for.
 extern const char whole_folder_copy[];
 
 // Empties a data file that opened_data_file opened; false with the reason

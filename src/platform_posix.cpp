@@ -458,7 +458,9 @@ const bool shell_globs_names = true;
 
 const char rename_command[] = "mv %q %q";
 
-const char whole_folder_copy[] = "cp -a, its name followed by /. and then %q";
+const char whole_folder_copy[] =
+    "cp DIR/* and zip * leave out names that begin with a full stop: copy the folder DIR of "
+    "the data whole, with cp -a DIR/. %q";
 
 bool emptied(int fd)
 {

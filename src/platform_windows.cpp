@@ -535,7 +535,10 @@ const bool shell_globs_names = false;
 
 const char rename_command[] = "move %q %q";
 
-const char whole_folder_copy[] = "robocopy, its name and then %q";
+const char whole_folder_copy[] =
+    "a copy made by a tool from Unix, such as a zip of *, leaves out names that begin with a "
+    "full stop, which Explorer shows: copy the folder DIR of the data whole, with robocopy DIR "
+    "%q /e";
 
 bool emptied(int fd)
 {

@@ -5,8 +5,6 @@ namespace {
 
 #define ANSWER_NOTE "(an answer file ends with its last digit); without it the file is right"
 #define RIGHT_WITHOUT "; without it the file is right"
-// The platform's command that renames a file.
-#define RENAME "mv"
 
 // How a file of the folder differs from what gradegen writes, for
 // gradegen --check.
@@ -273,7 +271,7 @@ std::string without_full_stops()
     std::string lines;
     for (const std::string name : test_files)
         lines += "gradegen: " + name + ": No such file or directory; " + name.substr(1) +
-                 " is here, a name without the full stop that this one begins with: " RENAME " " +
+                 " is here, a name without the full stop that this one begins with: mv " +
                  name.substr(1) + " " + name + " renames it\n";
     return lines;
 }
@@ -288,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NameWithoutFullStop",
                   {{".7.out", {Change::without_full_stop}}},
                   "gradegen: .7.out: No such file or directory; 7.out is here, a name without the "
-                  "full stop that this one begins with: " RENAME " 7.out .7.out renames it\n"},
+                  "full stop that this one begins with: mv 7.out .7.out renames it\n"},
         CheckCase{"AllNamesWithoutFullStop", every_name_without_full_stop(),
                   without_full_stops() +
                       "gradegen: none of the ten files is in this folder, but each stands there "

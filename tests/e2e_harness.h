@@ -545,8 +545,15 @@ inline std::string windows_words(const std::string &linux_err)
 {
     std::string err = std::regex_replace(linux_err, std::regex("Is a directory"), "Access denied");
     err = std::regex_replace(err, std::regex("No such file or directory"), "File not found");
-    err = std::regex_replace(err, std::regex("cp -a, its name followed by /\\. and then"),
-                             "robocopy, its name and then");
+    err = std::regex_replace(
+        err,
+        std::regex("cp DIR/\\* and zip \\* leave out names that begin with a full stop: copy the "
+                   "folder DIR of the data whole, with cp -a DIR/\\. (.*)"),
+        "a copy made by a tool from Unix, such as a zip of *, leaves out names that begin with a "
+        "full stop, which Explorer shows: copy the folder DIR of the data whole, with robocopy "
+        "DIR $1 /e");
+    err = std::regex_replace(err, std::regex(": mv ([^ ]+) ([^ ]+) renames it"),
+                             ": move $1 $2 renames it");
     return std::regex_replace(err, std::regex("No space left on device"), "write error");
 }
 
@@ -584,8 +591,8 @@ inline std::string all_missing()
 {
     return each_missing() +
            "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
-           "that begin with a full stop: copy the folder of the data whole with cp -a, its name "
-           "followed by /. and then .\n";
+           "that begin with a full stop: copy the folder DIR of the data whole, with cp -a DIR/. "
+           ".\n";
 }
 
 // Runs a command line through the shell in `folder`, with "gradegen" at its
