@@ -433,8 +433,9 @@ Verdict file_difference(const char *name, std::string_view text, LineEnds line_e
     if (!read_start(file.fd, limit, file.size, static_cast<char *>(bytes), seen))
         verdict.reason = read_failure(words);
     else
-        verdict.bytes_wrong = (verdict.reason = judged(words.reason, text, seen, seen.size() < limit,
-                                                       line_ends, words.all_of_other_kind)) != nullptr;
+        verdict.bytes_wrong =
+            (verdict.reason = judged(words.reason, text, seen, seen.size() < limit, line_ends,
+                                     words.all_of_other_kind)) != nullptr;
     (void)close(file.fd);
     return verdict;
 }

@@ -170,6 +170,13 @@ extern const char letter_escape[];
 std::size_t moving_command(const char *from, const char *to, const char *const names[],
                            std::size_t count, char *command, std::size_t room);
 
+// Puts in place of each FILE word that holds * or ? the names of the files
+// that it matches, in its own folder and in the order of their names, where
+// the shell leaves that to the program, as cmd and PowerShell do; a pattern
+// that matches nothing is reported and left out. The count of those. The
+// words are kept to the end of the run.
+int expanded_file_patterns(int &argc, char **&argv);
+
 // Whether the platform's shell expands a word such as *.in into names,
 // leaving out those that begin with a full stop.
 extern const bool shell_globs_names;

@@ -456,6 +456,12 @@ std::size_t moving_command(const char *from, const char *to, const char *const n
 
 const bool shell_globs_names = true;
 
+// The shell has expanded every pattern.
+int expanded_file_patterns(int & /*argc*/, char **& /*argv*/)
+{
+    return 0;
+}
+
 const char rename_command[] = "mv %q %q";
 
 const char whole_folder_copy[] =

@@ -1,6 +1,8 @@
 // The platform's part of gradegen.exe on Windows, also as Wine runs it.
 #include "platform.h"
 
+#include "command_line.h"
+#include "report.h"
 #include "shown_letters.h"
 
 #include "windows_calls.h"
@@ -532,6 +534,104 @@ std::size_t moving_command(const char *from, const char *to, const char *const n
 // elsewhere, such as cp DIR/* or zip * in a Unix shell, leave them out.
 // cmd and PowerShell hand a program its * as it stands.
 const bool shell_globs_names = false;
+
+// Whether `name` matches `pattern`, where * stands for any letters and ?
+// for one, and case does not count for ASCII letters, as in Windows' names.
+// Windows' own search matches a file's short name, too (*.in finds
+// x.info as X~1.INF does not, but *.htm finds x.html): each match is held
+// against its long name here.
+static bool matches(const char *pattern, const char *name)
+{
+    if (*pattern == '\0')
+        return *name == '\0';
+    if (*pattern == '*')
+        return matches(pattern + 1, name) || (*name != '\0' && matches(pattern, name + 1));
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return *name != '\0' && (*pattern == '?' || lower(*pattern) == lower(*name)) &&
+           matches(pattern + 1, name + 1);
+}
+
+// The words of a command line as they grow, kept to the end of the run.
+struct Words {
+    char **list = nullptr;
+    int count = 0;
+    int room = 0;
+};
+
+static bool pushed(Words &words, char *word)
+{
+    if (words.count == words.room) {
+        const int room = words.room * 2 + 16;
+        auto **const list = static_cast<char **>(
+            std::realloc(words.list, sizeof(char *) * static_cast<std::size_t>(room + 1)));
+        if (list == nullptr)
+            return false;
+        words.list = list;
+        words.room = room;
+    }
+    words.list[words.count++] = word;
+    words.list[words.count] = nullptr;
+    return true;
+}
+
+// Adds the names that `pattern` matches in its folder, each after that
+// folder's part of the pattern, sorted.
+static void add_matches(const char *pattern, Words &words)
+{
+    const char *base = pattern;
+    for (const char *c = pattern; *c != '\0'; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':')
+            base = c + 1;
+    const auto folder = static_cast<std::size_t>(base - pattern);
+    static WideName wide;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        widened(pattern, wide) ? FindFirstFileW(wide.units, &found) : INVALID_HANDLE_VALUE;
+    const int first = words.count;
+    for (bool more = search != INVALID_HANDLE_VALUE; more;
+         more = FindNextFileW(search, &found) != 0) {
+        const std::size_t units = std::wcslen(found.cFileName);
+        const std::size_t length = utf8_of(found.cFileName, units, nullptr, 0);
+        auto *const word = static_cast<char *>(std::malloc(folder + length + 1));
+        if (word == nullptr)
+            break;
+        std::memcpy(word, pattern, folder);
+        (void)utf8_of(found.cFileName, units, word + folder, length + 1);
+        const bool dots =
+            std::strcmp(word + folder, ".") == 0 || std::strcmp(word + folder, "..") == 0;
+        if (dots || !matches(base, word + folder) || !pushed(words, word))
+            std::free(word);
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        (void)FindClose(search);
+    std::sort(words.list + first, words.list + words.count,
+              [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+}
+
+int expanded_file_patterns(int &argc, char **&argv)
+{
+    Words words;
+    int unmatched = 0;
+    bool after_end = false;
+    int next = next_file(argc, argv, 1, after_end);
+    for (int i = 0; i < argc; ++i) {
+        const bool pattern = i == next && std::strpbrk(argv[i], "*?") != nullptr;
+        if (i == next)
+            next = next_file(argc, argv, i + 1, after_end);
+        const int before = words.count;
+        if (pattern)
+            add_matches(argv[i], words);
+        if (pattern && words.count == before) {
+            report(argv[i], "no file matches it");
+            ++unmatched;
+        }
+        if (!pattern && !pushed(words, argv[i]))
+            return 0;
+    }
+    argc = words.count;
+    argv = words.list;
+    return unmatched;
+}
 
 const char rename_command[] = "move %q %q";
 

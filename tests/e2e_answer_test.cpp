@@ -521,6 +521,29 @@ TEST_F(Generator, NamesTheInputNearlyAsTypedInAFolderBelow)
     EXPECT_EQ(read_file(folder.path() / "my tests" / ".2.out"), "35");
 }
 
+// cmd and PowerShell hand gradegen.exe its patterns as they stand: it
+// expands each in its own folder, as Windows' own tools do, and says where
+// one matches nothing, reading no standard input in its place.
+TEST_F(Generator, ExpandsThePatternsThatCmdLeavesToIt)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "a POSIX shell expands the patterns itself";
+    write_file(folder.path() / ".1.in", text("1\n5\n7\n"));
+    write_file(folder.path() / "b.in", text("1\n2\n3\n"));
+    fs::create_directory(folder.path() / "sub");
+    write_file(folder.path() / "sub" / ".3.in", text("1\n2\n2\n"));
+    write_file(folder.path() / "sub" / ".3.txt", text("1\n2\n2\n"));
+    const Outcome run = run_generator(folder.path(), {"--answer", "*.in", "sub\\*.in"});
+    EXPECT_EQ(run.status, 0) << describe("the run", run);
+    EXPECT_EQ(read_file(folder.path() / ".1.out"), "35");
+    EXPECT_EQ(read_file(folder.path() / "b.out"), "6");
+    EXPECT_EQ(read_file(folder.path() / "sub" / ".3.out"), "4");
+    const Outcome none = run_generator(folder.path(), {"--answer", "x*.in"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, text("gradegen: x*.in: no file matches it\n"));
+    EXPECT_EQ(none.out, "");
+}
+
 // A rename is given from where the user stands, also through -C, and only
 // where nothing stands at its new name.
 TEST_F(Generator, RenamesFromWhereTheUserStandsAndReplaceNothing)
