@@ -219,7 +219,8 @@ bool standard_input_file(char *path, std::size_t room)
 // cmd and PowerShell take a word in double quotes whole. Before a quote
 // that closes, a backslash would escape it, as the C runtime reads a
 // command line: the backslashes there are doubled. cmd expands a %NAME%
-// even in quotes, but not once the % stands outside them, escaped with ^.
+// even in quotes: each % stands outside them, so that what lies between two
+// holds a quote, which no variable's name holds.
 // A letter that does not show as it stands cannot be given to cmd: it is
 // written escaped, and the word is inexact. A word past ASCII is quoted, too:
 // a log in a code page that lacks a letter escapes it as <U+HHHH>, which
@@ -259,7 +260,7 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
         char as_is[5] = {};
         std::memcpy(as_is, c, std::min<std::size_t>(letter.length, 4));
         if (*c == '%')
-            add_quote("\"^%\"");
+            add_quote("\"%\"");
         else
             add(letter.as_itself ? as_is : letter.escape);
         backslashes = *c == '\\' ? backslashes + 1 : 0;
@@ -297,7 +298,7 @@ static std::size_t powershell_quoted(const char *path, char *quoted, std::size_t
         if (*c == '%') {
             for (; backslashes > 0; --backslashes)
                 add("\\", 1);
-            add("\"^%\"", 4);
+            add("\"%\"", 3);
         } else if (!letter.as_itself) {
             const char mark[] = {inexact_mark};
             add(mark, 1);

@@ -3,6 +3,7 @@
 // no other, whatever letters the name holds and whatever the locale.
 #include "e2e_harness.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -70,6 +71,39 @@ TEST(HintNames, EachCommandActsOnItsFolderAlone)
         ASSERT_EQ(run_in_shell(root.path(), command), 0) << command;
         EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}, options).status, 0)
             << command;
+        std::vector<std::string> entries;
+        for (const auto &entry : fs::directory_iterator(root.path()))
+            entries.push_back(entry.path().filename().string());
+        EXPECT_EQ(entries, std::vector<std::string>{name}) << command;
+    }
+}
+
+// cmd's hints for names that cmd would take apart or expand: each command,
+// typed into cmd, acts on that folder.
+TEST(HintNames, EachCmdCommandActsOnItsFolderAlone)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "cmd is Windows' shell";
+    // Wine maps the root of the Linux file system to Z:.
+    std::string exe = "Z:" + program;
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    for (const std::string name : {"%OS%", "it's", "50% off", "a&b", "x^y", "(b)"}) {
+        SCOPED_TRACE("name \"" + name + "\"");
+        TempFolder root;
+        fs::create_directory(root.path() / name);
+        ASSERT_EQ(run_generator(root.path(), {"--line-ends=lf", "-C", name}).status, 0);
+        const Outcome check = run_generator(root.path(), {"--check", "-C", name});
+        std::string command = command_in(check.err, "for one that wants CR LF: ");
+        ASSERT_EQ(command.rfind("gradegen ", 0), 0U) << describe("the check", check);
+        command = "\"" + exe + "\"" + command.substr(8);
+        // Typed at cmd's prompt, where a % of no variable stands as it is.
+        write_file(root.path() / "typed", command + "\r\nexit\r\n");
+        RunOptions typed;
+        typed.program = "cmd";
+        typed.input = (root.path() / "typed").string();
+        (void)run_generator(root.path(), {}, typed);
+        fs::remove(root.path() / "typed");
+        EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}).status, 0) << command;
         std::vector<std::string> entries;
         for (const auto &entry : fs::directory_iterator(root.path()))
             entries.push_back(entry.path().filename().string());
