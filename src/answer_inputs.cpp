@@ -414,6 +414,28 @@ bool read_input_file(Run &run, const char *name, Case &test_case)
     return read;
 }
 
+// Where every input named is missing from the run's folder, and each name
+// begins with a full stop, as the tests' own do: the copy most likely left
+// them out, which the last line says, with the way to copy them whole.
+[[gnu::noinline]] void report_inputs_left_out(Run &run, int argc, char **argv)
+{
+    Batch batch{argc, argv};
+    int missing = 0;
+    while (next_input(batch)) {
+        const char *const name = argv[batch.word];
+        if (batch.is_standard_input() || folder_length(name) != 0 || name[0] != '.' ||
+            anything_at(name))
+            return;
+        ++missing;
+    }
+    if (missing < 2)
+        return;
+    char reason[512];
+    (void)std::snprintf(reason, sizeof reason, "none of the inputs named is in %%c; %s",
+                        whole_folder_copy);
+    fail(run, nullptr, reason, {run.folder_in_words, run.folder_path});
+}
+
 void answer_inputs(Run &run, int argc, char **argv)
 {
     Batch batch{argc, argv};
@@ -450,4 +472,5 @@ void answer_inputs(Run &run, int argc, char **argv)
         batch = after;
     }
     std::free(found_regular);
+    report_inputs_left_out(run, argc, argv);
 }

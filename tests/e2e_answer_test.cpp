@@ -521,6 +521,25 @@ TEST_F(Generator, NamesTheInputNearlyAsTypedInAFolderBelow)
     EXPECT_EQ(read_file(folder.path() / "my tests" / ".2.out"), "35");
 }
 
+// A copy that left out every input named, each a name with a full stop
+// before it, gets the way to copy the folder whole; where one is there, the
+// copy kept such names, and nothing more is said.
+TEST_F(Generator, SaysWhereACopyLeftOutEveryDotInput)
+{
+    const Outcome none = run_generator(folder.path(), {"--check", "--answer", ".1.in", ".2.in"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err,
+              expected_err_here("gradegen: .1.in: No such file or directory\n"
+                                "gradegen: .2.in: No such file or directory\n"
+                                "gradegen: none of the inputs named is in this folder; cp DIR/* "
+                                "and zip * leave out names that begin with a full stop: copy the "
+                                "folder DIR of the data whole, with cp -a DIR/. .\n"));
+    write_file(folder.path() / ".2.in", text("1\n5\n7\n"));
+    write_file(folder.path() / ".2.out", "35");
+    const Outcome one = run_generator(folder.path(), {"--check", "--answer", ".1.in", ".2.in"});
+    EXPECT_EQ(one.err, expected_err_here("gradegen: .1.in: No such file or directory\n"));
+}
+
 // cmd and PowerShell hand gradegen.exe its patterns as they stand: it
 // expands each in its own folder, as Windows' own tools do, and says where
 // one matches nothing, reading no standard input in its place.
