@@ -164,6 +164,18 @@ template <typename Add> void add_printf_format(const char *word, Add add)
     }
 }
 
+// The word in single quotes, where every byte is itself but the quote,
+// which ends them, stands alone escaped and begins them again.
+template <typename Add> void add_single_quoted(const char *word, Add add)
+{
+    add("'");
+    for (const char *c = word; *c != '\0'; ++c) {
+        const char letter[] = {*c, '\0'};
+        add(*c == '\'' ? "'\\''" : letter);
+    }
+    add("'");
+}
+
 } // namespace
 
 // A plain word stands as it is; one that shows as it stands goes in single
@@ -186,12 +198,7 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
     if (plain) {
         add(word);
     } else if (shows_as_it_stands(word)) {
-        add("'");
-        for (const char *c = word; *c != '\0'; ++c) {
-            const char letter[] = {*c, '\0'};
-            add(*c == '\'' ? "'\\''" : letter);
-        }
-        add("'");
+        add_single_quoted(word, add);
     } else {
         const char mark[] = {inexact_mark, '\0'};
         if (word[size - 1] == '\n')
