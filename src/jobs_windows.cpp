@@ -29,8 +29,16 @@ struct Runs {
     std::uint32_t time_limit_ms = 0;
     JobEnd *ends = nullptr;
     volatile LONG next = 0;
+    volatile LONG slots_taken = 0;
     CRITICAL_SECTION starting{};
     wchar_t room[most_path_units] = {};
+    // The job object of each slot's run, under the lock, for a stop to
+    // kill; and the threads that make the runs.
+    HANDLE running[most_slots] = {};
+    HANDLE workers[most_slots] = {};
+    std::size_t worker_count = 0;
+    // Whether a stop came: no run starts after it.
+    volatile LONG stopping = 0;
 };
 
 // One slot's room for its names, large for a thread's stack.
@@ -257,6 +265,9 @@ void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
     if (ready)
         (void)std::swprintf(names.command, most_path_units + 2, L"\"%ls\"", names.program.units);
     const HANDLE job = ready ? made_job() : nullptr;
+    EnterCriticalSection(&runs.starting);
+    runs.running[k % most_slots] = job;
+    LeaveCriticalSection(&runs.starting);
     if (job == nullptr || !started(runs, names, process, output, errors) ||
         AssignProcessToJobObject(job, process.hProcess) == 0) {
         end.how = JobEnd::How::not_started;
@@ -266,6 +277,9 @@ void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
     } else {
         watch(runs, job, process, output, errors, end);
     }
+    EnterCriticalSection(&runs.starting);
+    runs.running[k % most_slots] = nullptr;
+    LeaveCriticalSection(&runs.starting);
     for (const HANDLE handle : {process.hProcess, process.hThread, output, errors, job})
         if (handle != nullptr)
             (void)CloseHandle(handle);
@@ -276,10 +290,10 @@ void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
 DWORD WINAPI work(void *context)
 {
     auto &runs = *static_cast<Runs *>(context);
-    static LONG slots_taken = 0;
-    const auto k = static_cast<std::size_t>(InterlockedIncrement(&slots_taken));
+    const auto k = static_cast<std::size_t>(InterlockedIncrement(&runs.slots_taken) - 1);
     auto *const names = static_cast<SlotNames *>(std::malloc(sizeof(SlotNames)));
-    for (LONG i; (i = InterlockedIncrement(&runs.next) - 1) < static_cast<LONG>(runs.count);) {
+    for (LONG i; runs.stopping == 0 &&
+                 (i = InterlockedIncrement(&runs.next) - 1) < static_cast<LONG>(runs.count);) {
         if (names == nullptr) {
             runs.ends[i].how = JobEnd::How::not_started;
             runs.ends[i].code = ERROR_NOT_ENOUGH_MEMORY;
@@ -289,6 +303,31 @@ DWORD WINAPI work(void *context)
     }
     std::free(names);
     return 0;
+}
+
+// The runs that a stop ends, while they go on.
+Runs *runs_to_stop = nullptr;
+
+// A console's Ctrl+C or Ctrl+Break, or its closing: kills every run, as
+// they start, until the threads that make them are done, and removes their
+// folders, before the system's own handler ends gradegen.
+BOOL WINAPI stop_runs(DWORD /*event*/)
+{
+    Runs *const runs = runs_to_stop;
+    if (runs == nullptr)
+        return FALSE;
+    (void)InterlockedExchange(&runs->stopping, 1);
+    do {
+        EnterCriticalSection(&runs->starting);
+        for (const HANDLE job : runs->running)
+            if (job != nullptr)
+                (void)TerminateJobObject(job, 1);
+        LeaveCriticalSection(&runs->starting);
+    } while (runs->worker_count > 0 &&
+             WaitForMultipleObjects(static_cast<DWORD>(runs->worker_count), runs->workers, TRUE,
+                                    50) == WAIT_TIMEOUT);
+    remove_tree(runs->room);
+    return FALSE;
 }
 
 // Makes the folder of the runs' folders, in the user's TEMP.
@@ -360,18 +399,28 @@ bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, 
         return false;
     }
     InitializeCriticalSection(&runs.starting);
-    HANDLE workers[most_slots] = {};
+    runs.slots_taken = 0;
+    runs.stopping = 0;
+    runs.worker_count = 0;
+    runs_to_stop = &runs;
+    (void)SetConsoleCtrlHandler(stop_runs, TRUE);
     const std::size_t slots = std::min(job_slots(), count);
-    std::size_t started_workers = 0;
     for (std::size_t k = 0; k < slots; ++k)
-        if ((workers[started_workers] = CreateThread(nullptr, 0, work, &runs, 0, nullptr)) !=
+        if ((runs.workers[runs.worker_count] = CreateThread(nullptr, 0, work, &runs, 0, nullptr)) !=
             nullptr)
-            ++started_workers;
-    if (started_workers == 0)
+            ++runs.worker_count;
+    if (runs.worker_count == 0)
         (void)work(&runs);
-    (void)WaitForMultipleObjects(static_cast<DWORD>(started_workers), workers, TRUE, INFINITE);
-    for (std::size_t k = 0; k < started_workers; ++k)
-        (void)CloseHandle(workers[k]);
+    (void)WaitForMultipleObjects(static_cast<DWORD>(runs.worker_count), runs.workers, TRUE,
+                                 INFINITE);
+    // A stop's handler cleans up and ends gradegen; nothing here may undo
+    // what it still uses.
+    if (runs.stopping != 0)
+        Sleep(INFINITE);
+    (void)SetConsoleCtrlHandler(stop_runs, FALSE);
+    runs_to_stop = nullptr;
+    for (std::size_t k = 0; k < runs.worker_count; ++k)
+        (void)CloseHandle(runs.workers[k]);
     DeleteCriticalSection(&runs.starting);
     remove_tree(runs.room);
     return true;

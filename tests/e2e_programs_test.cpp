@@ -3,6 +3,8 @@
 // and searched where the set tells nothing of them.
 #include "e2e_harness.h"
 
+#include <algorithm>
+#include <set>
 #include <thread>
 
 namespace {
@@ -355,6 +357,73 @@ TEST_F(SetterPrograms, NamesAreFoundFromWhereTheUserStands)
 
 // Stopped while its runs go on, gradegen kills them and removes their
 // folders before it ends as the stop ends a program.
+// The folders that gradegen.exe's runs have in Wine's TEMP, which other
+// tests share.
+std::set<fs::path> wine_run_folders()
+{
+    std::set<fs::path> folders;
+    std::error_code error;
+    const fs::path users = fs::path(emulator).parent_path() / "prefix" / "drive_c" / "users";
+    for (const auto &user : fs::directory_iterator(users, error))
+        for (const auto &entry : fs::directory_iterator(user.path() / "Temp", error))
+            if (entry.path().filename().string().rfind("gradegen-", 0) == 0)
+                folders.insert(entry.path());
+    return folders;
+}
+
+// Whether a process whose command line names `program` lives, a zombie
+// aside.
+bool lives(const std::string &program)
+{
+    for (const auto &process : fs::directory_iterator("/proc")) {
+        std::ifstream words(process.path() / "cmdline");
+        const std::string line((std::istreambuf_iterator<char>(words)),
+                               std::istreambuf_iterator<char>());
+        if (line.find(program) != std::string::npos && !ended(process.path().filename().string()))
+            return true;
+    }
+    return false;
+}
+
+// On Windows, Ctrl+C (which Wine gives a program for SIGINT) ends every run
+// and removes their folders from TEMP before gradegen.exe ends.
+TEST_F(SetterPrograms, CtrlCEndsEveryRunOnWindows)
+{
+    if (!on_windows)
+        GTEST_SKIP() << "Ctrl+C is a signal on POSIX systems, which AStopEndsEveryRun stops with";
+    const std::set<fs::path> before = wine_run_folders();
+    StartedRun started = start_generator(
+        folder.path(), {"--strength", "--time-limit=60", "--wrong=solutions/runs_forever"},
+        options());
+    const auto start = std::chrono::steady_clock::now();
+    std::set<fs::path> ours;
+    while (ours.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const fs::path &folder : wine_run_folders())
+            if (before.count(folder) == 0)
+                ours.insert(folder);
+    }
+    ASSERT_FALSE(ours.empty()) << "no run started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(started.child, SIGINT), 0);
+    (void)finished(started);
+    // Another test's folder, if one began meanwhile, goes once its run ends.
+    const auto stopped = std::chrono::steady_clock::now();
+    bool left = true;
+    while (left && std::chrono::steady_clock::now() - stopped < std::chrono::seconds(15)) {
+        left = false;
+        for (const fs::path &folder : ours)
+            left = left || fs::exists(folder);
+        if (left)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(left) << "a run's folder is left in TEMP";
+    // Wine names the program in its command line by its Windows path.
+    std::string windows_path = "Z:" + (folder.path() / "solutions" / "runs_forever").string();
+    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+    EXPECT_FALSE(lives(windows_path)) << "a run lives on";
+}
+
 TEST_F(SetterPrograms, AStopEndsEveryRun)
 {
     if (on_windows)
