@@ -98,9 +98,7 @@ std::vector<Verdict> verdicts()
         {"prints_too_much", false, "caught by .6.in (it printed more than 1 MiB)"},
         {"writes_a_file", true, passes},
     };
-    // Its child is started by fork(), which Windows lacks.
-    if (!on_windows)
-        rows.push_back({"leaves_a_child", true, passes});
+    rows.push_back({"leaves_a_child", true, passes});
     for (Verdict &row : rows)
         row.line = literally(row.line);
     // Stopped by the bound on memory, which it comes near, and told by the
@@ -133,6 +131,17 @@ bool ended(const std::string &pid)
     return after_name != std::string::npos && line.compare(after_name, 3, ") Z") == 0;
 }
 
+bool lives(const std::string &program);
+
+// A path as Wine gives it to a Windows program, and names it in the
+// program's command line: from Z:, the root of the Linux file system.
+std::string windows_path(const fs::path &path)
+{
+    std::string windows = "Z:" + path.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
 // Each solution's line; and whatever it did, the folder of the tests holds
 // what it held, TMPDIR is left empty, and no child that it started lives on.
 TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
@@ -156,6 +165,10 @@ TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
         std::ifstream noted(pids.path() / "pids");
         for (std::string pid; std::getline(noted, pid);)
             EXPECT_TRUE(ended(pid)) << "child " << pid << " lives on";
+        if (on_windows) {
+            EXPECT_FALSE(lives(windows_path(folder.path() / "solutions" / verdict.program)))
+                << "a child lives on";
+        }
     }
 }
 
@@ -419,9 +432,8 @@ TEST_F(SetterPrograms, CtrlCEndsEveryRunOnWindows)
     }
     EXPECT_FALSE(left) << "a run's folder is left in TEMP";
     // Wine names the program in its command line by its Windows path.
-    std::string windows_path = "Z:" + (folder.path() / "solutions" / "runs_forever").string();
-    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
-    EXPECT_FALSE(lives(windows_path)) << "a run lives on";
+    EXPECT_FALSE(lives(windows_path(folder.path() / "solutions" / "runs_forever")))
+        << "a run lives on";
 }
 
 TEST_F(SetterPrograms, AStopEndsEveryRun)

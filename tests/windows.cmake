@@ -47,16 +47,13 @@ add_dependencies(e2e_test hold_file)
 
 # The wrong solutions' programs, as contestants write them, built for
 # Windows and held against the catalogue's models under Wine; and the
-# setter's small solutions that --strength runs, but the one that starts a
-# child by fork(). Each is named as on Linux, without .exe, so that the
+# setter's small solutions that --strength runs. Each is named as on Linux, without .exe, so that the
 # tests name them alike; Windows runs a program by its contents.
 find_program(MINGW_CC x86_64-w64-mingw32-gcc REQUIRED)
 set(wrong_dir ${CMAKE_CURRENT_BINARY_DIR}/wrong_programs_windows)
 set(setter_dir ${CMAKE_CURRENT_BINARY_DIR}/setter_programs_windows)
-set(windows_setter_programs ${setter_programs})
-list(FILTER windows_setter_programs EXCLUDE REGEX "leaves_a_child")
 set(wrong_built "")
-foreach(source IN LISTS wrong_programs windows_setter_programs)
+foreach(source IN LISTS wrong_programs setter_programs)
   get_filename_component(name ${source} NAME_WE)
   if(source IN_LIST wrong_programs)
     set(folder ${wrong_dir})
