@@ -221,7 +221,22 @@ void close_pipe(int &fd)
     fd = -1;
 }
 
-#ifdef __linux__
+// AddressSanitizer takes a stack of the child's own for a fault, so a build
+// with it waits for each exec, as under an emulator (below).
+#if defined(__SANITIZE_ADDRESS__)
+#define CHILD_STACK_OF_ITS_OWN 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHILD_STACK_OF_ITS_OWN 0
+#endif
+#endif
+#if !defined(CHILD_STACK_OF_ITS_OWN) && defined(__linux__)
+#define CHILD_STACK_OF_ITS_OWN 1
+#elif !defined(CHILD_STACK_OF_ITS_OWN)
+#define CHILD_STACK_OF_ITS_OWN 0
+#endif
+
+#if CHILD_STACK_OF_ITS_OWN
 extern "C" int run_child(void *start)
 {
     become_run(*static_cast<RunStart *>(start));
@@ -237,7 +252,7 @@ pid_t spawned(RunStart &start)
     (void)sigfillset(&all);
     (void)sigprocmask(SIG_SETMASK, &all, &before);
     pid_t pid = -1;
-#ifdef __linux__
+#if CHILD_STACK_OF_ITS_OWN
     // The child borrows the parent's memory, on a stack of its own, until it
     // execs, and the parent goes on at once: starts are the most of a short
     // run's cost, and so they overlap. Under an emulator that cannot share
