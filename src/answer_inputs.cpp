@@ -67,6 +67,30 @@ AgainWords again_words(const Run &run)
              {run.folder_options, again.options, "", "-", again.does_from_pipe});
 }
 
+// An input file that is right but for its line ends: the way of a judge
+// that takes them, and the command that mends the file for one that wants
+// those asked, from where the user stands.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the name shown, then the one typed.
+[[gnu::noinline]] void report_other_line_ends(Run &run, const char *name, const char *command_name,
+                                              const InputFault &fault, const AgainWords &again)
+{
+    static FileName path;
+    static char mending[4 * sizeof path.bytes + 256];
+    static char reason[sizeof FaultWords::reason + 128];
+    path_from_user(run, command_name, path);
+    (void)line_ends_mending_command(path.bytes, run.settings.line_ends, mending, sizeof mending);
+    // The reason ends in the closing parenthesis of its ways.
+    const std::size_t length = std::strlen(fault.reason);
+    (void)std::snprintf(reason, sizeof reason,
+                        "%.*s; for one that wants %s: %%c makes its line "
+                        "ends %s)",
+                        static_cast<int>(length > 0 ? length - 1 : 0), fault.reason,
+                        line_ends_name(run.settings.line_ends),
+                        line_ends_name(run.settings.line_ends));
+    fail(run, name, reason,
+         {run.folder_options, again.options, "", command_name, again.does, mending});
+}
+
 // Reads an input from `fd`, of `size` bytes where that is known (see
 // read_start()), and judges it into `test_case`; false where the input is
 // refused, which is reported under `name`; `command_name` is its name in
@@ -89,6 +113,8 @@ bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const cha
     const AgainWords again = again_words(run);
     if (fault.has_token())
         fail(run, name, fault.reason, {fault.token});
+    else if (command_name != nullptr && fault.other_line_ends)
+        report_other_line_ends(run, name, command_name, fault, again);
     else if (command_name != nullptr)
         fail(run, name, fault.reason,
              {run.folder_options, again.options, "", command_name, again.does});

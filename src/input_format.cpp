@@ -342,5 +342,5 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     const std::size_t length = line_ends_not_asked(
         words.reason, sizeof words.reason, line_ends_name(other), line_ends_name(line_ends), false);
     add_judges_ways(words.reason, sizeof words.reason, length, {{line_ends_name(other), way}});
-    return {words.reason, nullptr};
+    return {words.reason, nullptr, true};
 }

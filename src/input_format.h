@@ -35,6 +35,9 @@ struct FaultWords {
 struct InputFault {
     const char *reason = nullptr;
     const char *token = nullptr;
+    // Whether the input is right but for its line ends, all of the other
+    // kind.
+    bool other_line_ends = false;
 
     bool has_reason() const { return reason != nullptr; }
     bool has_token() const { return token != nullptr; }

@@ -439,6 +439,30 @@ const char path_separator = '/';
 const char byte_escape[] = "\\x%02x";
 const char letter_escape[] = "\\u{%04lx}";
 
+// tr takes the CRs away and awk puts one before each LF, into a file beside
+// of a name that is free, which then takes the file's place.
+std::size_t line_ends_mending_command(const char *path, LineEnds line_ends, char *command,
+                                      std::size_t room)
+{
+    // Large for a stack, which a message's few bytes are meant to fit.
+    static char beside[4096 + 32];
+    static char quoted_path[4 * 4096 + 64];
+    static char quoted_beside[sizeof quoted_path + 64];
+    for (int k = 0;; ++k) {
+        (void)std::snprintf(beside, sizeof beside, k == 0 ? "%s.new" : "%s.new%d", path, k);
+        if (!anything_at(beside))
+            break;
+    }
+    (void)shell_quoted(path, quoted_path, sizeof quoted_path);
+    (void)shell_quoted(beside, quoted_beside, sizeof quoted_beside);
+    return static_cast<std::size_t>(
+        line_ends == LineEnds::lf
+            ? std::snprintf(command, room, "tr -d '\\r' < %s > %s && mv %s %s", quoted_path,
+                            quoted_beside, quoted_beside, quoted_path)
+            : std::snprintf(command, room, "awk '{ printf \"%%s\\r\\n\", $0 }' %s > %s && mv %s %s",
+                            quoted_path, quoted_beside, quoted_beside, quoted_path));
+}
+
 // mv takes each file by its name, so that no file of the setter's own that
 // a pattern would match is moved over one in the folder above.
 std::size_t moving_command(const char *from, const char *to, const char *const names[],

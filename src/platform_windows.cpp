@@ -285,7 +285,7 @@ static std::size_t powershell_quoted(const char *path, char *quoted, std::size_t
     std::size_t backslashes = 0;
     const auto add = [&](const char *text, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i, ++length)
-            if (length + 1 < room)
+            if (room > 0 && length < room - 1)
                 quoted[length] = text[i];
     };
     for (const char *c = path; c < end;) {
@@ -507,6 +507,23 @@ bool is_absolute_path(const char *path)
 const char path_separator = '\\';
 const char byte_escape[] = "<0x%02X>";
 const char letter_escape[] = "<U+%04lX>";
+
+// PowerShell reads the file whole and writes it again with each line end
+// made the other kind, in place.
+std::size_t line_ends_mending_command(const char *path, LineEnds line_ends, char *command,
+                                      std::size_t room)
+{
+    // Large for a stack, which a message's few bytes are meant to fit.
+    static char quoted[4 * 4096 + 64];
+    (void)powershell_quoted(path, quoted, sizeof quoted);
+    const char *const from = line_ends == LineEnds::lf ? "`r`n" : "`n";
+    const char *const to = line_ends == LineEnds::lf ? "`n" : "`r`n";
+    return static_cast<std::size_t>(std::snprintf(
+        command, room,
+        "powershell -NoProfile -Command \"[IO.File]::WriteAllText('%s', "
+        "[IO.File]::ReadAllText('%s').Replace(\\\"%s\\\", \\\"%s\\\"))\"",
+        quoted, quoted, from, to));
+}
 
 // robocopy moves the files named, and nothing else, from one folder into
 // another.

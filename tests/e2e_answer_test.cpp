@@ -34,7 +34,9 @@ TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
     Files expected = {{".1.in", row.input}};
     if (row.answer.empty()) {
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, expected_err_here("gradegen: .1.in: " + row.reason + "\n"));
+        const std::string reason = std::regex_replace(row.reason, std::regex("<LF way of .1.in>"),
+                                                      lf_mending_words(".1.in"));
+        EXPECT_EQ(run.err, expected_err_here("gradegen: .1.in: " + reason + "\n"));
     } else {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
@@ -54,10 +56,12 @@ TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
         return;
     // The way back reads the same file, which Linux names; Wine names no
     // file that Linux hands over.
-    const std::string reason =
+    // Standard input is no file to mend.
+    const std::string reason = std::regex_replace(
         std::regex_replace(row.reason, std::regex(R"(\.1\.in answers it)"),
                            on_windows ? "- answers it, given the same standard input"
-                                      : "< " + from_file.input + " answers it");
+                                      : "< " + from_file.input + " answers it"),
+        std::regex("<LF way of .1.in>"), ")");
     EXPECT_EQ(piped.err, expected_err_here("gradegen: standard input: " + reason + "\n"));
 }
 
@@ -152,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "values; without it the input is right"},
         InputCase{"CrLfLineEnds", "1\r\n5\r\n7\r\n", "",
                   "has CR LF line ends, not LF (for a judge that wants CR LF: gradegen --answer "
-                  "--line-ends=crlf .1.in answers it)"},
+                  "--line-ends=crlf .1.in answers it<LF way of .1.in>"},
         InputCase{"MixedLineEnds", "1\n5\r\n7\n", "",
                   "line 2, column 2: expected an LF line end, found a CR LF line end"},
         InputCase{"LongWord", "1\n" + std::string(40, '7') + "\n1\n", "",
@@ -221,7 +225,8 @@ TEST_F(Generator, ChecksAnswerFilesWithoutWriting)
                                 "end of the file: the row holds 0 values, not 1\n"
                                 "gradegen: .4.in: has CR LF line ends, not LF (for a judge that "
                                 "wants CR LF: gradegen --check --answer --line-ends=crlf .4.in "
-                                "checks it)\n"));
+                                "checks it" +
+                                lf_mending_words(".4.in") + "\n"));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 

@@ -81,16 +81,28 @@ TEST_F(Generator, QuotesANameOnceInTheWayBack)
     const Outcome run = run_generator(folder.path(), {"--line-ends=lf", "--answer", name});
     SCOPED_TRACE(describe("the run", run));
     const std::string quoted = on_windows ? "\"my file.in\"" : "'my '\\''file'\\'' & $x.in'";
+    const std::string quoted_new =
+        on_windows ? "\"my file.in.new\"" : "'my '\\''file'\\'' & $x.in.new'";
+    const std::string lf_way = on_windows ? mending_command("my file.in")
+                                          : "tr -d '\\r' < " + quoted + " > " + quoted_new +
+                                                " && mv " + quoted_new + " " + quoted;
     EXPECT_EQ(run.err, text("gradegen: " + name +
                             ": has CR LF line ends, not LF (for a judge that wants CR LF: "
                             "gradegen --answer --line-ends=crlf " +
-                            quoted + " answers it)\n"));
+                            quoted + " answers it; for one that wants LF: " + lf_way +
+                            " makes its line ends LF)\n"));
     std::smatch way_back;
     ASSERT_TRUE(std::regex_search(run.err, way_back, std::regex("wants CR LF: (.*) answers it")));
     if (on_windows)
         return;
     EXPECT_EQ(run_in_shell(folder.path(), way_back[1].str()), 0) << way_back[1].str();
     EXPECT_EQ(read_file(folder.path() / "my 'file' & $x.out"), "35");
+    // The other way mends the input, and replaces nothing else.
+    fs::remove(folder.path() / "my 'file' & $x.out");
+    EXPECT_EQ(run_in_shell(folder.path(), lf_way), 0) << lf_way;
+    EXPECT_EQ(read_file(folder.path() / name), "1\n5\n7\n");
+    EXPECT_EQ(folder_contents(folder.path()), (Files{{name, "1\n5\n7\n"}}));
+    EXPECT_EQ(run_generator(folder.path(), {"--line-ends=lf", "--answer", name}).status, 0);
 }
 
 // Past a file size limit an answer is reported as in writing, and the file

@@ -557,6 +557,30 @@ inline std::string windows_words(const std::string &linux_err)
     return std::regex_replace(err, std::regex("No space left on device"), "write error");
 }
 
+// The command that a message gives to make every line end of the input at
+// `path`, a name that needs no quotes, LF (or CR LF): tr or awk into a file
+// beside, then mv; on Windows PowerShell, in place.
+inline std::string mending_command(const std::string &path, bool to_lf = true)
+{
+    if (on_windows) {
+        const std::string from = to_lf ? "`r`n" : "`n";
+        const std::string to = to_lf ? "`n" : "`r`n";
+        return "powershell -NoProfile -Command \"[IO.File]::WriteAllText('" + path +
+               "', [IO.File]::ReadAllText('" + path + "').Replace(\\\"" + from + "\\\", \\\"" + to +
+               "\\\"))\"";
+    }
+    const std::string beside = path + ".new";
+    return (to_lf ? "tr -d '\\r' < " + path : "awk '{ printf \"%s\\r\\n\", $0 }' " + path) + " > " +
+           beside + " && mv " + beside + " " + path;
+}
+
+// The words that follow a way for a judge that takes other line ends, for
+// one that wants LF: the command that mends the input at `path`.
+inline std::string lf_mending_words(const std::string &path)
+{
+    return "; for one that wants LF: " + mending_command(path) + " makes its line ends LF)";
+}
+
 // A report as this platform's program gives it, with its line ends.
 inline std::string expected_err_here(const std::string &linux_err)
 {

@@ -203,7 +203,7 @@ TEST_F(Generator, GivesAWayBackOfItsOwnModeForAFileItRefuses)
     const Outcome refused = run_generator(folder.path(), {"--strength", ".1.in"});
     SCOPED_TRACE(describe("the run", refused));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find(": gradegen --strength --line-ends=" + other + " .1.in takes it)"),
+    EXPECT_NE(refused.err.find(": gradegen --strength --line-ends=" + other + " .1.in takes it; "),
               std::string::npos);
     EXPECT_EQ(refused.err.find("--answer"), std::string::npos);
     const Outcome again =
