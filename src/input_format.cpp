@@ -324,6 +324,19 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
         input_if_mended(text, words.damage_at, words.damage_length, "", line_ends, other_words,
                         other_case))
         return with_more(fault, words, "; without it the input is right");
+    // Such a damage in an input whose line ends are the other kind, as
+    // Notepad saves a mark and CR LF: both are named.
+    const LineEnds other_ends = other_line_ends(line_ends);
+    if (fault.token == nullptr && words.damage_length > 0 && !joins_values &&
+        std::strstr(fault.reason, "without it") == nullptr &&
+        input_if_mended(text, words.damage_at, words.damage_length, "", other_ends, other_words,
+                        other_case)) {
+        char more[sizeof "; without it the input is right but for its CR LF line ends"];
+        (void)std::snprintf(more, sizeof more,
+                            "; without it the input is right but for its %s line ends",
+                            line_ends_name(other_ends));
+        return with_more(fault, words, more);
+    }
     // A last line with no line end, as Notepad saves it.
     const std::string_view line_end = line_end_bytes(line_ends);
     if (input_if_mended(text, text.size(), 0, line_end, line_ends, other_words, other_case))

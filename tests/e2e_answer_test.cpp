@@ -100,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "line 1, column 1: expected a count from 0 to 14, found a UTF-8 byte-order mark "
                   "(EF BB BF); without it the input is right"},
+        // As Notepad saves a file: both are named.
+        InputCase{"Utf8MarkAndCrLf",
+                  "\xef\xbb\xbf"
+                  "1\r\n5\r\n7\r\n",
+                  "",
+                  "line 1, column 1: expected a count from 0 to 14, found a UTF-8 byte-order mark "
+                  "(EF BB BF); without it the input is right but for its CR LF line ends"},
         InputCase{"Utf16",
                   std::string("\xff\xfe"
                               "1\0\n\0",
