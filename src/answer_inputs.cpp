@@ -67,9 +67,28 @@ AgainWords again_words(const Run &run)
              {run.folder_options, again.options, "", "-", again.does_from_pipe});
 }
 
+// Whether another input that the command line names ends its lines as the
+// run asks: found once, when an input with the other kind is first read.
+bool other_input_ends_as_asked(const Run &run, const char *name)
+{
+    static int found = -1;
+    if (found >= 0)
+        return found == 1;
+    found = 0;
+    bool after_end = false;
+    for (int i = next_file(run.argc, run.argv, 1, after_end); i != 0 && found == 0;
+         i = next_file(run.argc, run.argv, i + 1, after_end))
+        if (std::strcmp(run.argv[i], name) != 0 &&
+            (after_end || std::strcmp(run.argv[i], "-") != 0) &&
+            ends_lines_as(run.argv[i], run.settings.line_ends))
+            found = 1;
+    return found == 1;
+}
+
 // An input file that is right but for its line ends: the way of a judge
-// that takes them, and the command that mends the file for one that wants
-// those asked, from where the user stands.
+// that takes them, unless other inputs named end theirs as asked, and the
+// command that mends the file for one that wants those asked, from where
+// the user stands.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the name shown, then the one typed.
 [[gnu::noinline]] void report_other_line_ends(Run &run, const char *name, const char *command_name,
                                               const InputFault &fault, const AgainWords &again)
@@ -79,14 +98,21 @@ AgainWords again_words(const Run &run)
     static char reason[sizeof FaultWords::reason + 128];
     path_from_user(run, command_name, path);
     (void)line_ends_mending_command(path.bytes, run.settings.line_ends, mending, sizeof mending);
+    const char *const asked = line_ends_name(run.settings.line_ends);
+    const char *const other = line_ends_name(other_line_ends(run.settings.line_ends));
+    if (other_input_ends_as_asked(run, command_name)) {
+        (void)std::snprintf(reason, sizeof reason,
+                            "has %s line ends, where other inputs named have %s: no judge takes "
+                            "both (for one that wants %s: %%c makes its line ends %s)",
+                            other, asked, asked, asked);
+        fail(run, name, reason, {mending});
+        return;
+    }
     // The reason ends in the closing parenthesis of its ways.
     const std::size_t length = std::strlen(fault.reason);
     (void)std::snprintf(reason, sizeof reason,
-                        "%.*s; for one that wants %s: %%c makes its line "
-                        "ends %s)",
-                        static_cast<int>(length > 0 ? length - 1 : 0), fault.reason,
-                        line_ends_name(run.settings.line_ends),
-                        line_ends_name(run.settings.line_ends));
+                        "%.*s; for one that wants %s: %%c makes its line ends %s)",
+                        static_cast<int>(length > 0 ? length - 1 : 0), fault.reason, asked, asked);
     fail(run, name, reason,
          {run.folder_options, again.options, "", command_name, again.does, mending});
 }

@@ -518,11 +518,11 @@ std::size_t line_ends_mending_command(const char *path, LineEnds line_ends, char
     (void)powershell_quoted(path, quoted, sizeof quoted);
     const char *const from = line_ends == LineEnds::lf ? "`r`n" : "`n";
     const char *const to = line_ends == LineEnds::lf ? "`n" : "`r`n";
-    return static_cast<std::size_t>(std::snprintf(
-        command, room,
-        "powershell -NoProfile -Command \"[IO.File]::WriteAllText('%s', "
-        "[IO.File]::ReadAllText('%s').Replace(\\\"%s\\\", \\\"%s\\\"))\"",
-        quoted, quoted, from, to));
+    return static_cast<std::size_t>(
+        std::snprintf(command, room,
+                      "powershell -NoProfile -Command \"[IO.File]::WriteAllText('%s', "
+                      "[IO.File]::ReadAllText('%s').Replace(\\\"%s\\\", \\\"%s\\\"))\"",
+                      quoted, quoted, from, to));
 }
 
 // robocopy moves the files named, and nothing else, from one folder into

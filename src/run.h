@@ -76,6 +76,10 @@ struct Run {
     const char *starting_folder = nullptr;
     // What the run allocated for its folders' words.
     char *folder_storage[4] = {};
+    // The words of the command line, for what a message says of all the
+    // inputs that it names.
+    int argc = 0;
+    char **argv = nullptr;
 
     Run() = default;
     Run(const Run &) = delete;

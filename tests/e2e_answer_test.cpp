@@ -230,10 +230,9 @@ TEST_F(Generator, ChecksAnswerFilesWithoutWriting)
                                 " --answer .2.in writes it)\n"
                                 "gradegen: .3.in: line 3, column 1: expected a number, found the "
                                 "end of the file: the row holds 0 values, not 1\n"
-                                "gradegen: .4.in: has CR LF line ends, not LF (for a judge that "
-                                "wants CR LF: gradegen --check --answer --line-ends=crlf .4.in "
-                                "checks it" +
-                                lf_mending_words(".4.in") + "\n"));
+                                "gradegen: .4.in: has CR LF line ends, where other inputs "
+                                "named have LF: no judge takes both (for one that wants LF: " +
+                                mending_command(".4.in") + " makes its line ends LF)\n"));
     EXPECT_EQ(folder_contents(folder.path()), before);
 }
 
@@ -531,6 +530,29 @@ TEST_F(Generator, NamesTheInputNearlyAsTypedInAFolderBelow)
                         "--answer 'my tests/'.*.in takes them\n");
     EXPECT_EQ(run_in_shell(folder.path(), "gradegen --answer 'my tests/'.*.in"), 0);
     EXPECT_EQ(read_file(folder.path() / "my tests" / ".2.out"), "35");
+}
+
+// Where other inputs named end their lines as asked, one with the other
+// kind is named as one of a mixed set, which no judge takes, with no way
+// that takes it alone; the command that mends it, run, makes the set whole.
+TEST_F(Generator, NamesAnInputOfAMixedSet)
+{
+    write_file(folder.path() / ".1.in", "1\n5\n7\n");
+    write_file(folder.path() / ".2.in", "1\r\n5\r\n8\r\n");
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in", ".2.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              text("gradegen: .2.in: has CR LF line ends, where other inputs named have LF: "
+                   "no judge takes both (for one that wants LF: " +
+                   mending_command(".2.in") + " makes its line ends LF)\n"));
+    if (on_windows)
+        return;
+    EXPECT_EQ(run_in_shell(folder.path(), mending_command(".2.in")), 0);
+    EXPECT_EQ(run_generator(folder.path(), {"--line-ends=lf", "--answer", ".1.in", ".2.in"}).status,
+              0);
+    EXPECT_EQ(read_file(folder.path() / ".2.out"), "40");
 }
 
 // A copy that left out every input named, each a name with a full stop
