@@ -106,6 +106,10 @@ std::vector<Verdict> verdicts()
     // memory, and tells nothing of what a run held: there the run takes the
     // 1.5 GiB that it wants, and only its words are seen.
     const std::string near_bound = "(9[0-9]{2}|10[0-2][0-9])";
+    // QEMU's user mode does not pass a guest's bound on address space on to
+    // the system, as it would bound QEMU itself: there a run is unbounded.
+    if (!emulator.empty() && !on_windows)
+        return rows;
     rows.push_back(
         {"holds_too_much", false,
          on_windows
