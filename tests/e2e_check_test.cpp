@@ -269,10 +269,11 @@ std::map<std::string, FileChange> every_name_without_full_stop()
 std::string without_full_stops()
 {
     std::string lines;
-    for (const std::string name : test_files)
+    for (const std::string name : test_files) {
         lines += "gradegen: " + name + ": No such file or directory; " + name.substr(1) +
-                 " is here, a name without the full stop that this one begins with: mv " +
-                 name.substr(1) + " " + name + " renames it\n";
+                 " is here, a name without the full stop that this one begins with: mv ";
+        lines += name.substr(1) + " " + name + " renames it\n";
+    }
     return lines;
 }
 

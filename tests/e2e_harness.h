@@ -93,7 +93,7 @@ inline std::string platform_escapes(const std::string &lines)
 
 // What a message adds where a command in it cannot give the shell a name
 // as it stands.
-inline const std::string inexact_note =
+inline const char *const inexact_note =
     " (the shell cannot be given a name in that command as it stands: type it there yourself)";
 
 inline std::string text(const std::string &lines)

@@ -95,7 +95,10 @@ TEST(HintNames, EachCmdCommandActsOnItsFolderAlone)
         const Outcome check = run_generator(root.path(), {"--check", "-C", name});
         std::string command = command_in(check.err, "for one that wants CR LF: ");
         ASSERT_EQ(command.rfind("gradegen ", 0), 0U) << describe("the check", check);
-        command = "\"" + exe + "\"" + command.substr(8);
+        std::string typed_command = "\"" + exe;
+        typed_command += "\"";
+        typed_command += command.substr(8);
+        command = typed_command;
         // Typed at cmd's prompt, where a % of no variable stands as it is.
         write_file(root.path() / "typed", command + "\r\nexit\r\n");
         RunOptions typed;
