@@ -17,8 +17,12 @@ int main(void)
     const size_t piece = (size_t)64 << 20;
     size_t held = 0;
     char *memory;
+    /* Each piece is kept where the compiler must leave it, so that no
+       piece is left out as unused. */
+    static char *volatile kept[24];
     while (held < ((size_t)3 << 29) && (memory = malloc(piece)) != NULL) {
         memset(memory, 1, piece);
+        kept[held / piece] = memory;
         held += piece;
     }
     fprintf(stderr, "out of memory after %zu MiB\nthe table is not whole\n", held >> 20);
