@@ -9,7 +9,7 @@
 #include <cstdio>
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the path, then its words.
-bool may_go_on(const HeldFolder &held, const char *path, const char *in_words)
+bool may_go_on(const HeldFolder &held, Hold taken, const char *path, const char *in_words)
 {
     const FolderHold hold = held.hold;
     if (hold == FolderHold::hold_file_in_the_way) {
@@ -33,7 +33,7 @@ bool may_go_on(const HeldFolder &held, const char *path, const char *in_words)
                {in_words, who, seconds.digits});
         return false;
     }
-    if (hold == FolderHold::held_on_this_computer)
+    if (hold == FolderHold::held_on_this_computer && taken == Hold::exclusive)
         report(nullptr,
                "%c is on a network drive: runs on other computers that share it do not take "
                "turns with this one, and this run goes on without waiting for them",

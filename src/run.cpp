@@ -123,10 +123,11 @@ void check_standard_output(Run &run)
 bool took_folder(Run &run, const char *path, const char *in_words)
 {
     let_go(run.held);
-    run.held = held_folder(run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared, path);
+    const Hold hold = run.settings.mode == Mode::write ? Hold::exclusive : Hold::shared;
+    run.held = held_folder(hold, path);
     if (run.held.hold == FolderHold::stopped)
         end_by_stop(stop_to_honour());
-    if (may_go_on(run.held, path, in_words))
+    if (may_go_on(run.held, hold, path, in_words))
         return true;
     run.exit_status = 1;
     return false;

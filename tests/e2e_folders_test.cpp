@@ -189,30 +189,46 @@ TEST(WindowsFolder, RunsTakeTurnsHoweverTheFolderIsSpelt)
 }
 
 // A folder on a network drive, which other computers may share, is held on
-// this computer alone: the run says so, and goes on. Wine's drive N: is
-// one (see tests/wine).
-TEST(WindowsFolder, OnANetworkDriveSaysThatOtherComputersDoNotTakeTurns)
+// this computer alone: a run that writes there says so, and goes on; a
+// check, which writes nothing, keeps quiet of it. Wine's drive N: is one
+// (see tests/wine).
+TEST(WindowsFolder, OnANetworkDriveARunThatWritesSaysThatOthersDoNotTakeTurns)
 {
     if (!on_windows)
         GTEST_SKIP() << "only gradegen.exe takes a drive letter";
     const std::string name = "gradegen-network-" + std::to_string(getpid());
     const fs::path folder = fs::path(emulator).parent_path() / "network" / name;
     fs::create_directory(folder);
+    write_file(folder / ".1.in", "1\n2\n3\n");
     TempFolder start;
-    const std::string said = "gradegen: the folder that -C N:\\" + name +
+    const std::string on_n = "N:\\" + name;
+    const std::string said = "gradegen: the folder that -C " + on_n +
                              " names is on a network drive: runs on other computers that share "
                              "it do not take turns with this one, and this run goes on without "
                              "waiting for them\n";
-    const Outcome run = run_generator(start.path(), {"-C", "N:\\" + name, "--line-ends=lf"});
+    const struct {
+        std::vector<std::string> words;
+        bool writes;
+    } runs[] = {
+        {{"-C", on_n, "--line-ends=lf"}, true},
+        {{"--check", "-C", on_n, "--line-ends=lf"}, false},
+        {{"--answer", "-C", on_n, "--line-ends=lf", ".1.in"}, true},
+        {{"--check", "--answer", "-C", on_n, "--line-ends=lf", ".1.in"}, false},
+    };
+    for (const auto &words_and_writes : runs) {
+        std::string command = "gradegen";
+        for (const std::string &word : words_and_writes.words)
+            command += " " + word;
+        const Outcome run = run_generator(start.path(), words_and_writes.words);
+        EXPECT_EQ(run.status, 0) << describe(command, run);
+        EXPECT_EQ(run.err, words_and_writes.writes ? text(said) : "") << command;
+    }
+    Files expected = expected_files(lf);
+    expected[".1.in"] = "1\n2\n3\n";
+    expected[".1.out"] = "6";
     const Files written = folder_contents(folder);
-    const Outcome check =
-        run_generator(start.path(), {"--check", "-C", "N:\\" + name, "--line-ends=lf"});
     fs::remove_all(folder);
-    EXPECT_EQ(run.status, 0) << describe("the run", run);
-    EXPECT_EQ(run.err, text(said));
-    EXPECT_EQ(written, expected_files(lf));
-    EXPECT_EQ(check.status, 0) << describe("the check", check);
-    EXPECT_EQ(check.err, text(said));
+    EXPECT_EQ(written, expected);
 }
 
 // A French locale for Wine, made in a folder of the test's own, so that
