@@ -85,6 +85,20 @@ bool other_input_ends_as_asked(const Run &run, const char *name)
     return found == 1;
 }
 
+// Puts into `beside` a name in the run's folder that nothing stands at, for
+// the mended copy of the file `name`: NAME.new, or NAME.new1 and on. A name
+// too long for the room is too long for a file, too.
+static void free_name_beside(const char *name, FileName &beside)
+{
+    for (int k = 0;; ++k) {
+        const int length = std::snprintf(beside.bytes, sizeof beside.bytes,
+                                         k == 0 ? "%s.new" : "%s.new%d", name, k);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof beside.bytes ||
+            !anything_at(beside.bytes))
+            return;
+    }
+}
+
 // An input file that is right but for its line ends: the way of a judge
 // that takes them, unless other inputs named end theirs as asked, and the
 // command that mends the file for one that wants those asked, from where
@@ -93,11 +107,16 @@ bool other_input_ends_as_asked(const Run &run, const char *name)
 [[gnu::noinline]] void report_other_line_ends(Run &run, const char *name, const char *command_name,
                                               const InputFault &fault, const AgainWords &again)
 {
+    static FileName beside_here;
+    static FileName beside;
     static FileName path;
-    static char mending[4 * sizeof path.bytes + 256];
+    static char mending[8 * sizeof path.bytes + 256];
     static char reason[sizeof FaultWords::reason + 128];
+    free_name_beside(command_name, beside_here);
+    path_from_user(run, beside_here.bytes, beside);
     path_from_user(run, command_name, path);
-    (void)line_ends_mending_command(path.bytes, run.settings.line_ends, mending, sizeof mending);
+    (void)line_ends_mending_command(path.bytes, beside.bytes, run.settings.line_ends, mending,
+                                    sizeof mending);
     const char *const asked = line_ends_name(run.settings.line_ends);
     const char *const other = line_ends_name(other_line_ends(run.settings.line_ends));
     if (other_input_ends_as_asked(run, command_name)) {

@@ -166,10 +166,11 @@ extern const char letter_escape[];
 // Puts the command that gives the file at `path` the line ends `line_ends`
 // in place of the other kind, which all of its lines end in, into
 // `command`, which has `room` bytes, as snprintf does: the length of the
-// whole. Any file that it writes beside the one mended is one that is not
-// there.
-std::size_t line_ends_mending_command(const char *path, LineEnds line_ends, char *command,
-                                      std::size_t room);
+// whole. The command writes the file mended at `beside`, a name that is
+// free, which then takes the file's place, so that a command cut short
+// leaves the file as it was.
+std::size_t line_ends_mending_command(const char *path, const char *beside, LineEnds line_ends,
+                                      char *command, std::size_t room);
 
 // Puts the command that moves the files `names` from the folder `from`
 // into the folder `to`, and nothing else there, into `command`, which has

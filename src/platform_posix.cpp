@@ -439,20 +439,14 @@ const char path_separator = '/';
 const char byte_escape[] = "\\x%02x";
 const char letter_escape[] = "\\u{%04lx}";
 
-// tr takes the CRs away and awk puts one before each LF, into a file beside
-// of a name that is free, which then takes the file's place.
-std::size_t line_ends_mending_command(const char *path, LineEnds line_ends, char *command,
-                                      std::size_t room)
+// tr takes the CRs away and awk puts one before each LF; mv puts the file
+// written in the first's place.
+std::size_t line_ends_mending_command(const char *path, const char *beside, LineEnds line_ends,
+                                      char *command, std::size_t room)
 {
     // Large for a stack, which a message's few bytes are meant to fit.
-    static char beside[4096 + 32];
     static char quoted_path[4 * 4096 + 64];
     static char quoted_beside[sizeof quoted_path + 64];
-    for (int k = 0;; ++k) {
-        (void)std::snprintf(beside, sizeof beside, k == 0 ? "%s.new" : "%s.new%d", path, k);
-        if (!anything_at(beside))
-            break;
-    }
     (void)shell_quoted(path, quoted_path, sizeof quoted_path);
     (void)shell_quoted(beside, quoted_beside, sizeof quoted_beside);
     return static_cast<std::size_t>(

@@ -555,6 +555,35 @@ TEST_F(Generator, NamesAnInputOfAMixedSet)
     EXPECT_EQ(read_file(folder.path() / ".2.out"), "40");
 }
 
+// The command that mends an input's line ends in the folder of -C writes
+// beside it at a name that is free there, so that the setter's own
+// .2.in.new is left alone, and works from where the user stands.
+TEST_F(Generator, MendsLineEndsThroughANameFreeInTheFolderOfC)
+{
+    const fs::path tests = folder.path() / "my tests";
+    fs::create_directory(tests);
+    write_file(tests / ".2.in", "1\r\n5\r\n8\r\n");
+    write_file(tests / ".2.in.new", "mine");
+    const Outcome run =
+        run_generator(folder.path(), {"--line-ends=lf", "--answer", "-C", "my tests", ".2.in"});
+    SCOPED_TRACE(describe("the run", run));
+    const std::string mending =
+        on_windows ? mending_command("my tests\\.2.in", true, "my tests\\.2.in.new1")
+                   : mending_command("'my tests/.2.in'", true, "'my tests/.2.in.new1'");
+    const std::string folder_word = on_windows ? "\"my tests\"" : "'my tests'";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, text("gradegen: .2.in: has CR LF line ends, not LF (for a judge that "
+                            "wants CR LF: gradegen -C " +
+                            folder_word +
+                            " --answer --line-ends=crlf .2.in answers it; for one that wants "
+                            "LF: " +
+                            mending + " makes its line ends LF)\n"));
+    if (on_windows)
+        return;
+    EXPECT_EQ(run_in_shell(folder.path(), mending), 0) << mending;
+    EXPECT_EQ(folder_contents(tests), (Files{{".2.in", "1\n5\n8\n"}, {".2.in.new", "mine"}}));
+}
+
 // A copy that left out every input named, each a name with a full stop
 // before it, gets the way to copy the folder whole; where one is there, the
 // copy kept such names, and nothing more is said.

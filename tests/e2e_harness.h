@@ -558,18 +558,19 @@ inline std::string windows_words(const std::string &linux_err)
 }
 
 // The command that a message gives to make every line end of the input at
-// `path`, a name that needs no quotes, LF (or CR LF): tr or awk into a file
-// beside, then mv; on Windows PowerShell, in place.
-inline std::string mending_command(const std::string &path, bool to_lf = true)
+// `path`, a name that needs no quotes, LF (or CR LF): tr or awk, or on
+// Windows PowerShell, into the file `beside`, which then takes its place.
+inline std::string mending_command(const std::string &path, bool to_lf = true,
+                                   const std::string &beside_given = "")
 {
+    const std::string beside = beside_given.empty() ? path + ".new" : beside_given;
     if (on_windows) {
         const std::string from = to_lf ? "`r`n" : "`n";
         const std::string to = to_lf ? "`n" : "`r`n";
-        return "powershell -NoProfile -Command \"[IO.File]::WriteAllText('" + path +
+        return "powershell -NoProfile -Command \"[IO.File]::WriteAllText('" + beside +
                "', [IO.File]::ReadAllText('" + path + "').Replace(\\\"" + from + "\\\", \\\"" + to +
-               "\\\"))\"";
+               "\\\")); [IO.File]::Replace('" + beside + "', '" + path + "', $null)\"";
     }
-    const std::string beside = path + ".new";
     return (to_lf ? "tr -d '\\r' < " + path : "awk '{ printf \"%s\\r\\n\", $0 }' " + path) + " > " +
            beside + " && mv " + beside + " " + path;
 }
