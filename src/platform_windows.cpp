@@ -556,20 +556,48 @@ std::size_t moving_command(const char *from, const char *to, const char *const n
 // cmd and PowerShell hand a program its * as it stands.
 const bool shell_globs_names = false;
 
+// The letter after the one at `name`, a UTF-8 name.
+static const char *next_letter(const char *name)
+{
+    do
+        ++name;
+    while ((static_cast<unsigned char>(*name) & 0xC0U) == 0x80U);
+    return name;
+}
+
 // Whether `name` matches `pattern`, where * stands for any letters and ?
 // for one, and case does not count for ASCII letters, as in Windows' names.
 // Windows' own search matches a file's short name, too (*.in finds
 // x.info as X~1.INF does not, but *.htm finds x.html): each match is held
-// against its long name here.
+// against its long name here. Only the last * met is ever tried again, one
+// letter further on: whatever an earlier one took, a later one can take
+// too, so the time grows with the product of the lengths at most, not
+// exponentially with the stars.
 static bool matches(const char *pattern, const char *name)
 {
-    if (*pattern == '\0')
-        return *name == '\0';
-    if (*pattern == '*')
-        return matches(pattern + 1, name) || (*name != '\0' && matches(pattern, name + 1));
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return *name != '\0' && (*pattern == '?' || lower(*pattern) == lower(*name)) &&
-           matches(pattern + 1, name + 1);
+    const char *after_star = nullptr;
+    const char *star_took_to = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            after_star = ++pattern;
+            star_took_to = name;
+        } else if (*pattern == '?') {
+            ++pattern;
+            name = next_letter(name);
+        } else if (*pattern != '\0' && lower(*pattern) == lower(*name)) {
+            ++pattern;
+            ++name;
+        } else if (after_star != nullptr) {
+            pattern = after_star;
+            name = star_took_to = next_letter(star_took_to);
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
 }
 
 // The words of a command line as they grow, kept to the end of the run.

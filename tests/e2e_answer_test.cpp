@@ -620,6 +620,14 @@ TEST_F(Generator, ExpandsThePatternsThatCmdLeavesToIt)
     EXPECT_EQ(read_file(folder.path() / ".1.out"), "35");
     EXPECT_EQ(read_file(folder.path() / "b.out"), "6");
     EXPECT_EQ(read_file(folder.path() / "sub" / ".3.out"), "4");
+    // A ? is one letter, whatever its bytes; a * may take none, and after
+    // a letter that is tried too soon, more.
+    write_file(folder.path() / "\u00e9.in", text("1\n3\n3\n"));
+    write_file(folder.path() / "abab.in", text("1\n4\n4\n"));
+    const Outcome letters = run_generator(folder.path(), {"--answer", "?.in", "*ab*b.in"});
+    EXPECT_EQ(letters.status, 0) << describe("the run of ?.in", letters);
+    EXPECT_EQ(read_file(folder.path() / "\u00e9.out"), "9");
+    EXPECT_EQ(read_file(folder.path() / "abab.out"), "16");
     const Outcome none = run_generator(folder.path(), {"--answer", "x*.in"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, text("gradegen: x*.in: no file matches it\n"));
