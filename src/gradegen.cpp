@@ -159,17 +159,15 @@ int main(int argc, char **argv)
         return 2;
     run.settings = request.settings;
     note_folder(run, argc, argv);
-    run.argc = argc;
-    run.argv = argv;
     if (expanded_file_patterns(argc, argv) > 0) {
         run.exit_status = 1;
         // With no FILE left, --answer would read standard input instead.
         bool after_end = false;
         if (run.settings.answer && next_file(argc, argv, 1, after_end) == 0)
             return run.exit_status;
-        run.argc = argc;
-        run.argv = argv;
     }
+    run.argc = argc;
+    run.argv = argv;
     if (run.settings.mode == Mode::write && !run.settings.strength)
         catch_stops();
     if (run.settings.strength)
