@@ -216,11 +216,57 @@ bool standard_input_file(char *path, std::size_t room)
     return utf8_of(start, count, path, room) < room;
 }
 
-// cmd and PowerShell take a word in double quotes whole. Before a quote
+// A word as it is written inside cmd's double quotes, into `quoted` of
+// `room` bytes, as snprintf would: the length of the whole. Before a quote
 // that closes, a backslash would escape it, as the C runtime reads a
 // command line: the backslashes there are doubled. cmd expands a %NAME%
 // even in quotes: each % stands outside them, so that what lies between two
 // holds a quote, which no variable's name holds.
+class InCmdQuotes {
+  public:
+    InCmdQuotes(char *quoted, std::size_t room) : quoted_(quoted), room_(room) {}
+
+    void add(const char *text, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i, ++length_)
+            if (length_ + 1 < room_)
+                quoted_[length_] = text[i];
+    }
+    void add(const char *text) { add(text, std::strlen(text)); }
+
+    // The letter at `c` as written, or a % outside the quotes.
+    void add_letter(const char *c, const char *as_written)
+    {
+        if (*c == '%')
+            add_quote("\"%\"");
+        else
+            add(as_written);
+        backslashes_ = *c == '\\' ? backslashes_ + 1 : 0;
+    }
+
+    // A quote, after the backslashes before it doubled.
+    void add_quote(const char *quote)
+    {
+        for (; backslashes_ > 0; --backslashes_)
+            add("\\");
+        add(quote);
+    }
+
+    std::size_t ended()
+    {
+        if (room_ > 0)
+            quoted_[length_ < room_ ? length_ : room_ - 1] = '\0';
+        return length_;
+    }
+
+  private:
+    char *quoted_;
+    std::size_t room_;
+    std::size_t length_ = 0;
+    std::size_t backslashes_ = 0;
+};
+
+// cmd and PowerShell take a word in double quotes whole (see InCmdQuotes).
 // A letter that does not show as it stands cannot be given to cmd: it is
 // written escaped, and the word is inexact. A word past ASCII is quoted, too:
 // a log in a code page that lacks a letter escapes it as <U+HHHH>, which
@@ -237,82 +283,56 @@ std::size_t shell_quoted(const char *word, char *quoted, std::size_t room)
         exact = exact && letter.as_itself;
         c += letter.length;
     }
-    std::size_t length = 0;
-    std::size_t backslashes = 0;
-    const auto add = [&](const char *text) {
-        for (; *text != '\0'; ++text, ++length)
-            if (length + 1 < room)
-                quoted[length] = *text;
-    };
-    // A quote, after the backslashes before it doubled.
-    const auto add_quote = [&](const char *text) {
-        for (; backslashes > 0; --backslashes)
-            add("\\");
-        add(text);
-    };
+    InCmdQuotes written(quoted, room);
     const char mark[] = {inexact_mark, '\0'};
     if (!exact)
-        add(mark);
+        written.add(mark);
     if (!plain)
-        add("\"");
+        written.add("\"");
     for (const char *c = word; c < end;) {
         const ShownLetter letter = shown_letter_at(c, end);
         char as_is[5] = {};
         std::memcpy(as_is, c, std::min<std::size_t>(letter.length, 4));
-        if (*c == '%')
-            add_quote("\"%\"");
-        else
-            add(letter.as_itself ? as_is : letter.escape);
-        backslashes = *c == '\\' ? backslashes + 1 : 0;
+        written.add_letter(c, letter.as_itself ? as_is : letter.escape);
         c += letter.length;
     }
     if (!plain)
-        add_quote("\"");
-    if (room > 0)
-        quoted[length < room ? length : room - 1] = '\0';
-    return length;
+        written.add_quote("\"");
+    return written.ended();
+}
+
+// Whether the letter at `c`, of `length` bytes, is one of PowerShell's
+// single quotes: ' and its look-alikes U+2018 to U+201B.
+static bool powershell_single_quote(const char *c, std::size_t length)
+{
+    const auto byte = [c](int i) { return static_cast<unsigned char>(c[i]); };
+    return *c == '\'' || (length == 3 && byte(0) == 0xe2 && byte(1) == 0x80 && byte(2) >= 0x98 &&
+                          byte(2) <= 0x9b);
 }
 
 // The path inside PowerShell's single quotes, in a command that cmd reads
-// in double quotes: each of PowerShell's single quotes (' and its look-alikes
-// U+2018 to U+201B) doubled, each % put outside cmd's quotes as
-// shell_quoted() puts it, and a letter that does not show as it stands
-// escaped, which makes the command inexact.
+// in double quotes: each of PowerShell's single quotes doubled, each % put
+// outside cmd's quotes as shell_quoted() puts it, and a letter that does not
+// show as it stands escaped, which makes the command inexact.
 static std::size_t powershell_quoted(const char *path, char *quoted, std::size_t room)
 {
     const char *const end = path + std::strlen(path);
-    std::size_t length = 0;
-    std::size_t backslashes = 0;
-    const auto add = [&](const char *text, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i, ++length)
-            if (room > 0 && length < room - 1)
-                quoted[length] = text[i];
-    };
+    InCmdQuotes written(quoted, room);
     for (const char *c = path; c < end;) {
         const ShownLetter letter = shown_letter_at(c, end);
-        const bool single_quote =
-            *c == '\'' ||
-            (letter.length == 3 && static_cast<unsigned char>(c[0]) == 0xe2 &&
-             static_cast<unsigned char>(c[1]) == 0x80 && static_cast<unsigned char>(c[2]) >= 0x98 &&
-             static_cast<unsigned char>(c[2]) <= 0x9b);
-        if (*c == '%') {
-            for (; backslashes > 0; --backslashes)
-                add("\\", 1);
-            add("\"%\"", 3);
-        } else if (!letter.as_itself) {
-            const char mark[] = {inexact_mark};
-            add(mark, 1);
-            add(letter.escape, std::strlen(letter.escape));
-        } else {
-            for (int k = single_quote ? 2 : 1; k > 0; --k)
-                add(c, letter.length);
+        char as_is[9] = {};
+        const std::size_t bytes = std::min<std::size_t>(letter.length, 4);
+        std::memcpy(as_is, c, bytes);
+        if (powershell_single_quote(c, letter.length))
+            std::memcpy(as_is + bytes, c, bytes);
+        if (!letter.as_itself) {
+            const char mark[] = {inexact_mark, '\0'};
+            written.add(mark);
         }
-        backslashes = *c == '\\' ? backslashes + 1 : 0;
+        written.add_letter(c, letter.as_itself ? as_is : letter.escape);
         c += letter.length;
     }
-    if (room > 0)
-        quoted[length < room ? length : room - 1] = '\0';
-    return length;
+    return written.ended();
 }
 
 // cmd's echo ends each line with CR LF; PowerShell writes LF alone.
