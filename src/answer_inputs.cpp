@@ -68,27 +68,29 @@ AgainWords again_words(const Run &run)
 }
 
 // Whether another input that the command line names ends its lines as the
-// run asks: found once, when an input with the other kind is first read.
-bool other_input_ends_as_asked(const Run &run, const char *name)
+// run asks: found once, when an input with the other kind, `name`, is first
+// read; the inputs with that kind are the same for any later one.
+bool other_input_ends_as_asked(Run &run, const char *name)
 {
-    static int found = -1;
-    if (found >= 0)
-        return found == 1;
-    found = 0;
-    bool after_end = false;
-    for (int i = next_file(run.argc, run.argv, 1, after_end); i != 0 && found == 0;
-         i = next_file(run.argc, run.argv, i + 1, after_end))
-        if (std::strcmp(run.argv[i], name) != 0 &&
-            (after_end || std::strcmp(run.argv[i], "-") != 0) &&
-            ends_lines_as(run.argv[i], run.settings.line_ends))
-            found = 1;
-    return found == 1;
+    if (run.inputs_end_as_asked == Run::Found::not_yet) {
+        run.inputs_end_as_asked = Run::Found::no;
+        bool after_end = false;
+        for (int i = next_file(run.argc, run.argv, 1, after_end); i != 0;
+             i = next_file(run.argc, run.argv, i + 1, after_end))
+            if (std::strcmp(run.argv[i], name) != 0 &&
+                (after_end || std::strcmp(run.argv[i], "-") != 0) &&
+                ends_lines_as(run.argv[i], run.settings.line_ends)) {
+                run.inputs_end_as_asked = Run::Found::yes;
+                break;
+            }
+    }
+    return run.inputs_end_as_asked == Run::Found::yes;
 }
 
 // Puts into `beside` a name in the run's folder that nothing stands at, for
 // the mended copy of the file `name`: NAME.new, or NAME.new1 and on. A name
 // too long for the room is too long for a file, too.
-static void free_name_beside(const char *name, FileName &beside)
+void free_name_beside(const char *name, FileName &beside)
 {
     for (int k = 0;; ++k) {
         const int length = std::snprintf(beside.bytes, sizeof beside.bytes,

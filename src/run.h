@@ -80,6 +80,10 @@ struct Run {
     // inputs that it names.
     int argc = 0;
     char **argv = nullptr;
+    // Whether another input named ends its lines as asked, once a message
+    // has needed to know.
+    enum class Found { not_yet, no, yes };
+    Found inputs_end_as_asked = Found::not_yet;
 
     Run() = default;
     Run(const Run &) = delete;
