@@ -112,13 +112,17 @@ void free_name_beside(const char *name, FileName &beside)
     static FileName beside_here;
     static FileName beside;
     static FileName path;
-    static char mending[8 * sizeof path.bytes + 256];
+    static char quoted_path[4 * sizeof path.bytes + 64];
+    static char quoted_beside[4 * sizeof beside.bytes + 64];
+    static char mending[2 * (sizeof quoted_path + sizeof quoted_beside) + 256];
     static char reason[sizeof FaultWords::reason + 128];
     free_name_beside(command_name, beside_here);
     path_from_user(run, beside_here.bytes, beside);
     path_from_user(run, command_name, path);
-    (void)line_ends_mending_command(path.bytes, beside.bytes, run.settings.line_ends, mending,
-                                    sizeof mending);
+    (void)mending_quoted(path.bytes, quoted_path, sizeof quoted_path);
+    (void)mending_quoted(beside.bytes, quoted_beside, sizeof quoted_beside);
+    (void)std::snprintf(mending, sizeof mending, line_ends_mending_format(run.settings.line_ends),
+                        quoted_path, quoted_beside, quoted_beside, quoted_path);
     const char *const asked = line_ends_name(run.settings.line_ends);
     const char *const other = line_ends_name(other_line_ends(run.settings.line_ends));
     if (other_input_ends_as_asked(run, command_name)) {

@@ -163,14 +163,17 @@ extern const char path_separator;
 extern const char byte_escape[];
 extern const char letter_escape[];
 
-// Puts the command that gives the file at `path` the line ends `line_ends`
-// in place of the other kind, which all of its lines end in, into
-// `command`, which has `room` bytes, as snprintf does: the length of the
-// whole. The command writes the file mended at `beside`, a name that is
-// free, which then takes the file's place, so that a command cut short
+// The command that gives a file the line ends `line_ends` in place of the
+// other kind, which all of its lines end in: a format of four words, the
+// file's path, the path of a free name beside it, that path again and the
+// file's, each quoted by mending_quoted(). The command writes the file
+// mended beside, which then takes its place, so that a command cut short
 // leaves the file as it was.
-std::size_t line_ends_mending_command(const char *path, const char *beside, LineEnds line_ends,
-                                      char *command, std::size_t room);
+const char *line_ends_mending_format(LineEnds line_ends);
+
+// Puts `path` as the mending command takes it into `quoted`, which has
+// `room` bytes, as snprintf does: the length of the whole.
+std::size_t mending_quoted(const char *path, char *quoted, std::size_t room);
 
 // Puts the command that moves the files `names` from the folder `from`
 // into the folder `to`, and nothing else there, into `command`, which has

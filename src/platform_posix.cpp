@@ -441,20 +441,15 @@ const char letter_escape[] = "\\u{%04lx}";
 
 // tr takes the CRs away and awk puts one before each LF; mv puts the file
 // written in the first's place.
-std::size_t line_ends_mending_command(const char *path, const char *beside, LineEnds line_ends,
-                                      char *command, std::size_t room)
+const char *line_ends_mending_format(LineEnds line_ends)
 {
-    // Large for a stack, which a message's few bytes are meant to fit.
-    static char quoted_path[4 * 4096 + 64];
-    static char quoted_beside[sizeof quoted_path + 64];
-    (void)shell_quoted(path, quoted_path, sizeof quoted_path);
-    (void)shell_quoted(beside, quoted_beside, sizeof quoted_beside);
-    return static_cast<std::size_t>(
-        line_ends == LineEnds::lf
-            ? std::snprintf(command, room, "tr -d '\\r' < %s > %s && mv %s %s", quoted_path,
-                            quoted_beside, quoted_beside, quoted_path)
-            : std::snprintf(command, room, "awk '{ printf \"%%s\\r\\n\", $0 }' %s > %s && mv %s %s",
-                            quoted_path, quoted_beside, quoted_beside, quoted_path));
+    return line_ends == LineEnds::lf ? "tr -d '\\r' < %s > %s && mv %s %s"
+                                     : "awk '{ printf \"%%s\\r\\n\", $0 }' %s > %s && mv %s %s";
+}
+
+std::size_t mending_quoted(const char *path, char *quoted, std::size_t room)
+{
+    return shell_quoted(path, quoted, room);
 }
 
 // mv takes each file by its name, so that no file of the setter's own that

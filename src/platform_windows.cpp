@@ -530,22 +530,20 @@ const char letter_escape[] = "<U+%04lX>";
 
 // PowerShell reads the file and writes it mended beside, which then takes
 // its place through .NET's File.Replace.
-std::size_t line_ends_mending_command(const char *path, const char *beside, LineEnds line_ends,
-                                      char *command, std::size_t room)
+const char *line_ends_mending_format(LineEnds line_ends)
 {
-    // Large for a stack, which a message's few bytes are meant to fit.
-    static char quoted_path[4 * 4096 + 64];
-    static char quoted_beside[sizeof quoted_path + 64];
-    (void)powershell_quoted(path, quoted_path, sizeof quoted_path);
-    (void)powershell_quoted(beside, quoted_beside, sizeof quoted_beside);
-    const char *const from = line_ends == LineEnds::lf ? "`r`n" : "`n";
-    const char *const to = line_ends == LineEnds::lf ? "`n" : "`r`n";
-    return static_cast<std::size_t>(
-        std::snprintf(command, room,
-                      "powershell -NoProfile -Command \"[IO.File]::WriteAllText('%s', "
-                      "[IO.File]::ReadAllText('%s').Replace(\\\"%s\\\", \\\"%s\\\")); "
-                      "[IO.File]::Replace('%s', '%s', $null)\"",
-                      quoted_beside, quoted_path, from, to, quoted_beside, quoted_path));
+    return line_ends == LineEnds::lf
+               ? "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s')"
+                 ".Replace(\\\"`r`n\\\", \\\"`n\\\"); [IO.File]::WriteAllText('%s', $text); "
+                 "[IO.File]::Replace('%s', '%s', $null)\""
+               : "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s')"
+                 ".Replace(\\\"`n\\\", \\\"`r`n\\\"); [IO.File]::WriteAllText('%s', $text); "
+                 "[IO.File]::Replace('%s', '%s', $null)\"";
+}
+
+std::size_t mending_quoted(const char *path, char *quoted, std::size_t room)
+{
+    return powershell_quoted(path, quoted, room);
 }
 
 // robocopy moves the files named, and nothing else, from one folder into

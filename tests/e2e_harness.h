@@ -567,9 +567,9 @@ inline std::string mending_command(const std::string &path, bool to_lf = true,
     if (on_windows) {
         const std::string from = to_lf ? "`r`n" : "`n";
         const std::string to = to_lf ? "`n" : "`r`n";
-        return "powershell -NoProfile -Command \"[IO.File]::WriteAllText('" + beside +
-               "', [IO.File]::ReadAllText('" + path + "').Replace(\\\"" + from + "\\\", \\\"" + to +
-               "\\\")); [IO.File]::Replace('" + beside + "', '" + path + "', $null)\"";
+        return "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('" + path +
+               "').Replace(\\\"" + from + "\\\", \\\"" + to + "\\\"); [IO.File]::WriteAllText('" +
+               beside + "', $text); [IO.File]::Replace('" + beside + "', '" + path + "', $null)\"";
     }
     return (to_lf ? "tr -d '\\r' < " + path : "awk '{ printf \"%s\\r\\n\", $0 }' " + path) + " > " +
            beside + " && mv " + beside + " " + path;
