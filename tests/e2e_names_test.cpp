@@ -1,6 +1,7 @@
 // The names in gradegen's hints: for folders of random names, the command
-// that a hint gives, run in a shell as it stands, acts on that folder and on
-// no other, whatever letters the name holds and whatever the locale.
+// that a hint gives, run in a shell as it stands (sh, or cmd on Windows),
+// acts on that folder and on no other, whatever letters the name holds and
+// whatever the locale.
 #include "e2e_harness.h"
 
 #include <algorithm>
@@ -78,39 +79,65 @@ TEST(HintNames, EachCommandActsOnItsFolderAlone)
     }
 }
 
-// cmd's hints for names that cmd would take apart or expand: each command,
-// typed into cmd, acts on that folder.
+// The pieces of a Windows name that cmd takes for something else, besides
+// plain letters: none that a Windows name cannot hold. ASCII alone, as the
+// commands reach cmd through a file, which it reads in its console's code
+// page, where a person at the console types any letter.
+const char *const cmd_name_pieces[] = {"a", "Z",  "7", ".", "-", "_", " ", "'", "$", "`",
+                                       "%", "OS", "!", "&", ";", "(", ")", "^", ",", "=",
+                                       "@", "{",  "}", "#", "~", "+", "[", "]"};
+
+std::string random_cmd_name(std::mt19937 &random)
+{
+    std::uniform_int_distribution<std::size_t> length(1, 6);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(cmd_name_pieces) - 1);
+    std::string name;
+    for (std::size_t k = length(random); k > 0; --k)
+        name += cmd_name_pieces[piece(random)];
+    // Windows drops a name's last spaces and full stops.
+    return name.back() == ' ' || name.back() == '.' ? name + "a" : name;
+}
+
+// cmd's hints for names that cmd would take apart or expand, the known
+// ones and then random ones: each command, typed into cmd, acts on that
+// folder alone.
 TEST(HintNames, EachCmdCommandActsOnItsFolderAlone)
 {
     if (!on_windows)
         GTEST_SKIP() << "cmd is Windows' shell";
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     // Wine maps the root of the Linux file system to Z:.
     std::string exe = "Z:" + program;
     std::replace(exe.begin(), exe.end(), '/', '\\');
-    for (const std::string name : {"%OS%", "it's", "50% off", "a&b", "x^y", "(b)"}) {
+    const std::vector<std::string> known = {"%OS%", "it's", "50% off", "a&b", "x^y", "(b)"};
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t tried = 0;
+         tried < known.size() || std::chrono::steady_clock::now() - start < std::chrono::seconds(3);
+         ++tried) {
+        const std::string name = tried < known.size() ? known[tried] : random_cmd_name(random);
         SCOPED_TRACE("name \"" + name + "\"");
         TempFolder root;
         fs::create_directory(root.path() / name);
         ASSERT_EQ(run_generator(root.path(), {"--line-ends=lf", "-C", name}).status, 0);
         const Outcome check = run_generator(root.path(), {"--check", "-C", name});
-        std::string command = command_in(check.err, "for one that wants CR LF: ");
+        const std::string command = command_in(check.err, "for one that wants CR LF: ");
         ASSERT_EQ(command.rfind("gradegen ", 0), 0U) << describe("the check", check);
-        std::string typed_command = "\"" + exe;
-        typed_command += "\"";
-        typed_command += command.substr(8);
-        command = typed_command;
+        EXPECT_EQ(check.err.find(inexact_note), std::string::npos) << describe("the check", check);
+        const std::string typed_command = "\"" + exe + "\"" + command.substr(8);
         // Typed at cmd's prompt, where a % of no variable stands as it is.
-        write_file(root.path() / "typed", command + "\r\nexit\r\n");
+        write_file(root.path() / "typed", typed_command + "\r\nexit\r\n");
         RunOptions typed;
         typed.program = "cmd";
         typed.input = (root.path() / "typed").string();
         (void)run_generator(root.path(), {}, typed);
         fs::remove(root.path() / "typed");
-        EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}).status, 0) << command;
+        EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}).status, 0) << typed_command;
         std::vector<std::string> entries;
         for (const auto &entry : fs::directory_iterator(root.path()))
             entries.push_back(entry.path().filename().string());
-        EXPECT_EQ(entries, std::vector<std::string>{name}) << command;
+        EXPECT_EQ(entries, std::vector<std::string>{name}) << typed_command;
     }
 }
 
