@@ -657,10 +657,16 @@ TEST_F(Generator, RenamesFromWhereTheUserStandsAndReplaceNothing)
                                 "judge where case counts needs: " +
                                 rename + " " + in_tests + "t.IN" + quote + " " + in_tests + "t.in" +
                                 quote + " renames it\n"));
-    if (!on_windows) {
-        EXPECT_EQ(run_in_shell(folder.path(), "mv 'my tests/.7.in.txt' 'my tests/.7.in'"), 0);
-        EXPECT_EQ(run_generator(folder.path(), {"--answer", "-C", "my tests", ".7.in"}).status, 0);
-    }
+    // The rename, as printed, typed where the user stands.
+    std::smatch printed;
+    ASSERT_TRUE(std::regex_search(run.err, printed, std::regex("hides: (.*) renames it")));
+    if (on_windows)
+        type_into_cmd(folder.path(), printed[1].str());
+    else
+        EXPECT_EQ(run_in_shell(folder.path(), printed[1].str()), 0);
+    EXPECT_EQ(run_generator(folder.path(), {"--answer", "-C", "my tests", ".7.in"}).status, 0)
+        << printed[1].str();
+    EXPECT_FALSE(fs::exists(tests / ".7.in.txt"));
     // Where the new name is taken, no rename is given.
     write_file(tests / "t.in", text("1\n2\n2\n"));
     const Outcome taken = run_generator(folder.path(), {"--answer", "-C", "my tests", "t.IN"});

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -618,6 +619,26 @@ inline std::string all_missing()
            "gradegen: none of the ten files is in this folder; cp DIR/* and zip * leave out names "
            "that begin with a full stop: copy the folder DIR of the data whole, with cp -a DIR/. "
            ".\n";
+}
+
+// Types a command line at cmd's prompt in `folder` (where a % of no
+// variable stands as it is), with "gradegen" at its start standing for the
+// program under test, as Wine sees it. Only ASCII: cmd reads the line from
+// a file, in its console's code page.
+inline void type_into_cmd(const fs::path &folder, const std::string &command)
+{
+    // Wine maps the root of the Linux file system to Z:.
+    std::string exe = "Z:" + program;
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    const std::string line =
+        command.rfind("gradegen ", 0) == 0 ? "\"" + exe + "\"" + command.substr(8) : command;
+    const fs::path typed = folder / "typed";
+    write_file(typed, line + "\r\nexit\r\n");
+    RunOptions options;
+    options.program = "cmd";
+    options.input = typed.string();
+    (void)run_generator(folder, {}, options);
+    fs::remove(typed);
 }
 
 // Runs a command line through the shell in `folder`, with "gradegen" at its

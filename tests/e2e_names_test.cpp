@@ -4,7 +4,6 @@
 // whatever the locale.
 #include "e2e_harness.h"
 
-#include <algorithm>
 #include <random>
 
 namespace {
@@ -108,9 +107,6 @@ TEST(HintNames, EachCmdCommandActsOnItsFolderAlone)
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    // Wine maps the root of the Linux file system to Z:.
-    std::string exe = "Z:" + program;
-    std::replace(exe.begin(), exe.end(), '/', '\\');
     const std::vector<std::string> known = {"%OS%", "it's", "50% off", "a&b", "x^y", "(b)"};
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t tried = 0;
@@ -125,19 +121,12 @@ TEST(HintNames, EachCmdCommandActsOnItsFolderAlone)
         const std::string command = command_in(check.err, "for one that wants CR LF: ");
         ASSERT_EQ(command.rfind("gradegen ", 0), 0U) << describe("the check", check);
         EXPECT_EQ(check.err.find(inexact_note), std::string::npos) << describe("the check", check);
-        const std::string typed_command = "\"" + exe + "\"" + command.substr(8);
-        // Typed at cmd's prompt, where a % of no variable stands as it is.
-        write_file(root.path() / "typed", typed_command + "\r\nexit\r\n");
-        RunOptions typed;
-        typed.program = "cmd";
-        typed.input = (root.path() / "typed").string();
-        (void)run_generator(root.path(), {}, typed);
-        fs::remove(root.path() / "typed");
-        EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}).status, 0) << typed_command;
+        type_into_cmd(root.path(), command);
+        EXPECT_EQ(run_generator(root.path(), {"--check", "-C", name}).status, 0) << command;
         std::vector<std::string> entries;
         for (const auto &entry : fs::directory_iterator(root.path()))
             entries.push_back(entry.path().filename().string());
-        EXPECT_EQ(entries, std::vector<std::string>{name}) << typed_command;
+        EXPECT_EQ(entries, std::vector<std::string>{name}) << command;
     }
 }
 
