@@ -259,6 +259,16 @@ bool right_without(std::string_view text, std::string_view copy, std::size_t p, 
                std::string_view(text.data() + p, text.size() - p);
 }
 
+// Whether the copy is the text but for the whole line end after its last
+// line (a CR LF, not its LF alone).
+bool ends_but_for_its_last_line_end(std::string_view text, std::string_view copy)
+{
+    if (copy.size() >= text.size() || text.substr(0, copy.size()) != copy)
+        return false;
+    const std::string_view cut = text.substr(copy.size());
+    return cut == "\r\n" || (cut == "\n" && (copy.empty() || copy.back() != '\r'));
+}
+
 // Where the content differs: the place and what stands there in each, the
 // copy's damage named, whether the copy would be right without it, and how
 // the lines before it end where that is the other way. `whole` tells whether
@@ -280,6 +290,9 @@ const char *content_reason(char *reason, std::string_view text, std::string_view
     if (right_without(text, seen, place.in_copy, damage.length))
         added(
             std::snprintf(reason + length, reason_room - length, "; without it the file is right"));
+    else if (whole && ends_but_for_its_last_line_end(text, seen))
+        added(std::snprintf(reason + length, reason_room - length, "%s; %s", last_line_unended,
+                            notepad_leaves_it));
     const char *const expected_ends = line_ends_name(line_ends);
     const char *const ends_before = line_ends_in(std::string_view(seen.data(), place.in_copy));
     if (*ends_before != '\0' && std::strcmp(ends_before, expected_ends) != 0)

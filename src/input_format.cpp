@@ -339,10 +339,12 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     }
     // A last line with no line end, as Notepad saves it.
     const std::string_view line_end = line_end_bytes(line_ends);
-    if (input_if_mended(text, text.size(), 0, line_end, line_ends, other_words, other_case))
-        return with_more(fault, words,
-                         ": the last line has no line end; end it with Enter and save the file "
-                         "again (Notepad ends no last line by itself)");
+    if (input_if_mended(text, text.size(), 0, line_end, line_ends, other_words, other_case)) {
+        char more[sizeof last_line_unended + sizeof notepad_leaves_it + 64];
+        (void)std::snprintf(more, sizeof more, "%s; end it with Enter and save the file again (%s)",
+                            last_line_unended, notepad_leaves_it);
+        return with_more(fault, words, more);
+    }
     // Right but for its line ends, which are all of the other kind: a judge
     // that wants those may take the input as it stands.
     const LineEnds other = other_line_ends(line_ends);

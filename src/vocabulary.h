@@ -143,3 +143,8 @@ constexpr std::size_t text_capacity = 2 + 2 + 2 * most_values * (11 + 2);
 // write.
 constexpr std::size_t message_capacity = 65536;
 constexpr char message_cut_mark[] = " [cut]";
+
+// What is said of a file whose last line has no line end, as Notepad saves
+// one where Enter was not pressed at its end.
+constexpr char last_line_unended[] = ": the last line has no line end";
+constexpr char notepad_leaves_it[] = "Notepad ends no last line by itself";

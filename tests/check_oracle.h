@@ -4,9 +4,10 @@
 // true. It judges by what holds of the bytes, as README states the rules:
 // the place named is where the copy first differs, the damage named is the
 // one that stands there, "without it the file is right" is said exactly
-// when taking the named bytes away leaves the right text, and the line-ends
-// reason exactly when only the line ends differ. Used by the seeded property
-// test and by the fuzz target.
+// when taking the named bytes away leaves the right text, that the last line
+// has no line end exactly when the copy is the text without its last line
+// end, and the line-ends reason exactly when only the line ends differ. Used
+// by the seeded property test and by the fuzz target.
 #pragma once
 
 #include <algorithm>
@@ -241,6 +242,8 @@ inline std::string disagreement(const std::string &expected, const std::string &
         return said == "is empty" ? "" : "the copy is empty";
     static const std::regex form("line ([0-9]+), column ([0-9]+): expected (.+?), found "
                                  "(.+?)(; without it the file is right)?"
+                                 "(: the last line has no line end; Notepad ends no last line "
+                                 "by itself)?"
                                  "(; the lines before it end in (.+), not (.+))?");
     std::smatch part;
     if (!std::regex_match(said, part, form))
@@ -279,10 +282,17 @@ inline std::string disagreement(const std::string &expected, const std::string &
         return right_without
                    ? "without the damage the copy is right, and the verdict does not say so"
                    : "the verdict says that the copy is right without the damage";
+    // Said exactly when the copy is the text but for its last line end.
+    const bool last_line_unended = (copy + "\n" == expected && expected_ends == "LF") ||
+                                   (copy + "\r\n" == expected && expected_ends == "CR LF");
+    if (part[6].matched != last_line_unended)
+        return last_line_unended ? "the copy lacks only its last line end, and the verdict does "
+                                   "not say so"
+                                 : "the verdict says that only the last line end is missing";
     const std::string ends_before = line_ends_of(copy.substr(0, in_copy));
     const bool other_ends = !ends_before.empty() && ends_before != expected_ends;
-    if (part[6].matched != other_ends ||
-        (other_ends && (part[7] != ends_before || part[8] != expected_ends)))
+    if (part[7].matched != other_ends ||
+        (other_ends && (part[8] != ends_before || part[9] != expected_ends)))
         return "the line ends before the place are " +
                (ends_before.empty() ? std::string("none") : ends_before);
     return "";

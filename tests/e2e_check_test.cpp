@@ -460,6 +460,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{".9.in", {Change::text, "2\n1"}}},
                   "gradegen: .9.in: line 2, column 2: expected a space, found the end of the "
                   "file\n"},
+        // As Notepad saves a file where Enter was not pressed at its end.
+        CheckCase{"LastLineEndCut",
+                  {{".7.in", {Change::text, "2\n2 1\n100 100"}}},
+                  "gradegen: .7.in: line 3, column 8: expected a line end, found the end of the "
+                  "file: the last line has no line end; Notepad ends no last line by itself\n"},
         CheckCase{"EmptyFile", {{".10.out", {Change::text, ""}}}, "gradegen: .10.out: is empty\n"},
         CheckCase{"SeveralInTestOrder",
                   {{".10.out", {Change::missing}},
