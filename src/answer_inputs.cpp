@@ -101,6 +101,27 @@ void free_name_beside(const char *name, FileName &beside)
     }
 }
 
+// The command that mends the input `command_name` as `kind` says, from
+// where the user stands, through a free name beside it. Its rooms are
+// static, as a message's few bytes are meant to fit a stack.
+const char *mending_command(const Run &run, const char *command_name, Mending kind)
+{
+    static FileName beside_here;
+    static FileName beside;
+    static FileName path;
+    static char quoted_path[4 * sizeof path.bytes + 64];
+    static char quoted_beside[4 * sizeof beside.bytes + 64];
+    static char command[2 * (sizeof quoted_path + sizeof quoted_beside) + 256];
+    free_name_beside(command_name, beside_here);
+    path_from_user(run, beside_here.bytes, beside);
+    path_from_user(run, command_name, path);
+    (void)mending_quoted(path.bytes, quoted_path, sizeof quoted_path);
+    (void)mending_quoted(beside.bytes, quoted_beside, sizeof quoted_beside);
+    (void)std::snprintf(command, sizeof command, mending_format(kind), quoted_path, quoted_beside,
+                        quoted_beside, quoted_path);
+    return command;
+}
+
 // An input file that is right but for its line ends: the way of a judge
 // that takes them, unless other inputs named end theirs as asked, and the
 // command that mends the file for one that wants those asked, from where
@@ -109,20 +130,10 @@ void free_name_beside(const char *name, FileName &beside)
 [[gnu::noinline]] void report_other_line_ends(Run &run, const char *name, const char *command_name,
                                               const InputFault &fault, const AgainWords &again)
 {
-    static FileName beside_here;
-    static FileName beside;
-    static FileName path;
-    static char quoted_path[4 * sizeof path.bytes + 64];
-    static char quoted_beside[4 * sizeof beside.bytes + 64];
-    static char mending[2 * (sizeof quoted_path + sizeof quoted_beside) + 256];
     static char reason[sizeof FaultWords::reason + 128];
-    free_name_beside(command_name, beside_here);
-    path_from_user(run, beside_here.bytes, beside);
-    path_from_user(run, command_name, path);
-    (void)mending_quoted(path.bytes, quoted_path, sizeof quoted_path);
-    (void)mending_quoted(beside.bytes, quoted_beside, sizeof quoted_beside);
-    (void)std::snprintf(mending, sizeof mending, line_ends_mending_format(run.settings.line_ends),
-                        quoted_path, quoted_beside, quoted_beside, quoted_path);
+    const char *const mending = mending_command(
+        run, command_name,
+        run.settings.line_ends == LineEnds::lf ? Mending::lf_line_ends : Mending::crlf_line_ends);
     const char *const asked = line_ends_name(run.settings.line_ends);
     const char *const other = line_ends_name(other_line_ends(run.settings.line_ends));
     if (other_input_ends_as_asked(run, command_name)) {
@@ -140,6 +151,20 @@ void free_name_beside(const char *name, FileName &beside)
                         static_cast<int>(length > 0 ? length - 1 : 0), fault.reason, asked, asked);
     fail(run, name, reason,
          {run.folder_options, again.options, "", command_name, again.does, mending});
+}
+
+// An input file that begins with a UTF-8 byte-order mark, without which it
+// is right, or that is UTF-16 text: the command that mends it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the name shown, then the one typed.
+[[gnu::noinline]] void report_encoding(Run &run, const char *name, const char *command_name,
+                                       const InputFault &fault)
+{
+    static char reason[sizeof FaultWords::reason + 32];
+    const bool marked = fault.mendable == Mendable::without_mark;
+    (void)std::snprintf(reason, sizeof reason, "%s (%%c %s)", fault.reason,
+                        marked ? "takes the mark away" : "makes it UTF-8");
+    fail(run, name, reason,
+         {mending_command(run, command_name, marked ? Mending::without_mark : Mending::as_utf8)});
 }
 
 // Reads an input from `fd`, of `size` bytes where that is known (see
@@ -164,8 +189,10 @@ bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const cha
     const AgainWords again = again_words(run);
     if (fault.has_token())
         fail(run, name, fault.reason, {fault.token});
-    else if (command_name != nullptr && fault.other_line_ends)
+    else if (command_name != nullptr && fault.mendable == Mendable::line_ends)
         report_other_line_ends(run, name, command_name, fault, again);
+    else if (command_name != nullptr && fault.mendable != Mendable::no)
+        report_encoding(run, name, command_name, fault);
     else if (command_name != nullptr)
         fail(run, name, fault.reason,
              {run.folder_options, again.options, "", command_name, again.does});

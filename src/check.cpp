@@ -138,8 +138,8 @@ bool utf16_follows(std::string_view copy, bool little_endian)
 // The byte-order mark that a copy begins with, or no words.
 FoundDamage mark_at_start(std::string_view copy)
 {
-    if (begins_with(copy, "\xef\xbb\xbf"))
-        return {"a UTF-8 byte-order mark (EF BB BF)", 3};
+    if (begins_with(copy, utf8_mark))
+        return {"a UTF-8 byte-order mark (EF BB BF)", utf8_mark.size()};
     if (begins_with(copy, "\xff\xfe"))
         return utf16_follows(copy, true)
                    ? FoundDamage{"a UTF-16 byte-order mark (FF FE): the file is UTF-16 text", 0}
@@ -240,10 +240,8 @@ const char *line_ends_only(char *reason, std::string_view text, std::string_view
                             line_ends_name(line_ends), line_ends_option_value(line_ends));
         return reason;
     }
-    constexpr std::string_view mark = "\xef\xbb\xbf";
-    const bool marked = begins_with(seen, mark);
-    const std::string_view rest =
-        marked ? std::string_view(seen.data() + mark.size(), seen.size() - mark.size()) : seen;
+    const bool marked = begins_with(seen, utf8_mark);
+    const std::string_view rest = marked ? seen.substr(utf8_mark.size()) : seen;
     const Place place = first_difference(text, rest);
     if (rest == text || place.in_text != text.size() || place.in_copy != rest.size())
         return nullptr;
@@ -345,6 +343,12 @@ void add_judges_ways(char *reason, std::size_t room, std::size_t length,
         (void)std::snprintf(reason + length, room - length, ")");
 }
 
+bool begins_utf16_text(std::string_view copy)
+{
+    return (begins_with(copy, "\xff\xfe") && utf16_follows(copy, true)) ||
+           (begins_with(copy, "\xfe\xff") && utf16_follows(copy, false));
+}
+
 FoundDamage found_damage(std::string_view copy, std::size_t p, bool whole, bool line_end_expected,
                          FoundWords &words)
 {
@@ -402,7 +406,7 @@ std::size_t read_limit(std::string_view text, LineEnds line_ends)
     for (const char c : text)
         lines += c == '\n' ? 1 : 0;
     const std::size_t lf_length = line_ends == LineEnds::crlf ? text.size() - lines : text.size();
-    return sizeof "\xef\xbb\xbf" - 1 + lf_length + lines + 2;
+    return utf8_mark.size() + lf_length + lines + 2;
 }
 
 // The words of a read that just failed, out of line, so that a check

@@ -65,6 +65,12 @@ FoundDamage found_damage(std::string_view copy, std::size_t p, bool whole, bool 
 // with no call more to find its end. On failure errno holds the reason.
 bool read_start(int fd, std::size_t limit, std::uint64_t size, char *bytes, std::string_view &seen);
 
+// The UTF-8 byte-order mark, which Windows editors may put before a text.
+inline constexpr std::string_view utf8_mark = "\xef\xbb\xbf";
+
+// Whether `copy` is UTF-16 text after a byte-order mark, of either order.
+bool begins_utf16_text(std::string_view copy);
+
 // How many bytes of a file are read to judge it against `text`: no more
 // than a copy with each line end made two bytes and a UTF-8 byte-order mark,
 // and two bytes more.

@@ -271,6 +271,13 @@ InputFault read_whole_input(Reader &reader, Case &test_case)
 }
 
 // Adds `more` to the reason of `fault`, which lies in `words`.
+// The fault, which a command of the kind `mendable` mends.
+InputFault mended_by(InputFault fault, Mendable mendable)
+{
+    fault.mendable = mendable;
+    return fault;
+}
+
 InputFault with_more(const InputFault &fault, FaultWords &words, const char *more)
 {
     const std::size_t length = std::strlen(words.reason);
@@ -312,6 +319,8 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     // A damage without which the input is right: a byte-order mark, as
     // Windows editors save one, a Ctrl-Z, a stray byte; but not a space
     // between two values, without which they would be read as one.
+    if (begins_utf16_text(text))
+        return mended_by(fault, Mendable::as_utf8);
     const std::size_t at = words.damage_at;
     const std::size_t after = at + words.damage_length;
     const auto digit_at = [text](std::size_t p) {
@@ -319,11 +328,13 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     };
     const bool joins_values = at > 0 && digit_at(at - 1) &&
                               (digit_at(after) || (after < text.size() && text[after] == '-'));
+    const bool at_mark = at == 0 && begins_with(text, utf8_mark);
     if (fault.token == nullptr && words.damage_length > 0 && !joins_values &&
         std::strstr(fault.reason, "without it") == nullptr &&
         input_if_mended(text, words.damage_at, words.damage_length, "", line_ends, other_words,
                         other_case))
-        return with_more(fault, words, "; without it the input is right");
+        return with_more(mended_by(fault, at_mark ? Mendable::without_mark : Mendable::no), words,
+                         "; without it the input is right");
     // Such a damage in an input whose line ends are the other kind, as
     // Notepad saves a mark and CR LF: both are named.
     const LineEnds other_ends = other_line_ends(line_ends);
@@ -335,7 +346,8 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
         (void)std::snprintf(more, sizeof more,
                             "; without it the input is right but for its %s line ends",
                             line_ends_name(other_ends));
-        return with_more(fault, words, more);
+        return with_more(mended_by(fault, at_mark ? Mendable::without_mark : Mendable::no), words,
+                         more);
     }
     // A last line with no line end, as Notepad saves it.
     const std::string_view line_end = line_end_bytes(line_ends);
@@ -357,5 +369,5 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     const std::size_t length = line_ends_not_asked(
         words.reason, sizeof words.reason, line_ends_name(other), line_ends_name(line_ends), false);
     add_judges_ways(words.reason, sizeof words.reason, length, {{line_ends_name(other), way}});
-    return {words.reason, nullptr, true};
+    return {words.reason, nullptr, Mendable::line_ends};
 }

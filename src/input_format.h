@@ -32,12 +32,16 @@ struct FaultWords {
 // folder options, its action ("--answer "), what comes before the input's
 // name ("< " where it is standard input's), the name, and what the command
 // does ("answers it").
+// What a command could mend of a file that is not an input: its line
+// ends, all of the other kind, where it is right but for them; the UTF-8
+// byte-order mark that it begins with, where it is right but for that (and
+// perhaps its line ends); its being UTF-16 text after a byte-order mark.
+enum class Mendable { no, line_ends, without_mark, as_utf8 };
+
 struct InputFault {
     const char *reason = nullptr;
     const char *token = nullptr;
-    // Whether the input is right but for its line ends, all of the other
-    // kind.
-    bool other_line_ends = false;
+    Mendable mendable = Mendable::no;
 
     bool has_reason() const { return reason != nullptr; }
     bool has_token() const { return token != nullptr; }

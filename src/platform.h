@@ -163,13 +163,18 @@ extern const char path_separator;
 extern const char byte_escape[];
 extern const char letter_escape[];
 
-// The command that gives a file the line ends `line_ends` in place of the
-// other kind, which all of its lines end in: a format of four words, the
-// file's path, the path of a free name beside it, that path again and the
-// file's, each quoted by mending_quoted(). The command writes the file
-// mended beside, which then takes its place, so that a command cut short
-// leaves the file as it was.
-const char *line_ends_mending_format(LineEnds line_ends);
+// What a command that a message gives mends in a file: its line ends,
+// made LF or CR LF in place of the other kind, which all of its lines end
+// in; the UTF-8 byte-order mark that it begins with, taken away; its UTF-16
+// text after a byte-order mark, made UTF-8.
+enum class Mending { lf_line_ends, crlf_line_ends, without_mark, as_utf8 };
+
+// The command that mends a file so: a format of four words, the file's
+// path, the path of a free name beside it, that path again and the file's,
+// each quoted by mending_quoted(). The command writes the file mended
+// beside, which then takes its place, so that a command cut short leaves
+// the file as it was.
+const char *mending_format(Mending mending);
 
 // Puts `path` as the mending command takes it into `quoted`, which has
 // `room` bytes, as snprintf does: the length of the whole.

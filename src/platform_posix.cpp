@@ -439,12 +439,22 @@ const char path_separator = '/';
 const char byte_escape[] = "\\x%02x";
 const char letter_escape[] = "\\u{%04lx}";
 
-// tr takes the CRs away and awk puts one before each LF; mv puts the file
-// written in the first's place.
-const char *line_ends_mending_format(LineEnds line_ends)
+// tr takes the CRs away and awk puts one before each LF; tail leaves out
+// the mark's three bytes, and iconv reads UTF-16 by its mark; mv puts the
+// file written in the first's place.
+const char *mending_format(Mending mending)
 {
-    return line_ends == LineEnds::lf ? "tr -d '\\r' < %s > %s && mv %s %s"
-                                     : "awk '{ printf \"%%s\\r\\n\", $0 }' %s > %s && mv %s %s";
+    switch (mending) {
+    case Mending::lf_line_ends:
+        return "tr -d '\\r' < %s > %s && mv %s %s";
+    case Mending::crlf_line_ends:
+        return "awk '{ printf \"%%s\\r\\n\", $0 }' %s > %s && mv %s %s";
+    case Mending::without_mark:
+        return "tail -c +4 %s > %s && mv %s %s";
+    case Mending::as_utf8:
+        return "iconv -f UTF-16 -t UTF-8 %s > %s && mv %s %s";
+    }
+    return "";
 }
 
 std::size_t mending_quoted(const char *path, char *quoted, std::size_t room)

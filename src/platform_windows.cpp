@@ -529,16 +529,26 @@ const char byte_escape[] = "<0x%02X>";
 const char letter_escape[] = "<U+%04lX>";
 
 // PowerShell reads the file and writes it mended beside, which then takes
-// its place through .NET's File.Replace.
-const char *line_ends_mending_format(LineEnds line_ends)
+// its place through .NET's File.Replace. ReadAllText takes a byte-order
+// mark for the text's encoding and leaves it out, and WriteAllText writes
+// UTF-8 without one.
+const char *mending_format(Mending mending)
 {
-    return line_ends == LineEnds::lf
-               ? "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s')"
-                 ".Replace(\\\"`r`n\\\", \\\"`n\\\"); [IO.File]::WriteAllText('%s', $text); "
-                 "[IO.File]::Replace('%s', '%s', $null)\""
-               : "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s')"
-                 ".Replace(\\\"`n\\\", \\\"`r`n\\\"); [IO.File]::WriteAllText('%s', $text); "
-                 "[IO.File]::Replace('%s', '%s', $null)\"";
+    switch (mending) {
+    case Mending::lf_line_ends:
+        return "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s')"
+               ".Replace(\\\"`r`n\\\", \\\"`n\\\"); [IO.File]::WriteAllText('%s', $text); "
+               "[IO.File]::Replace('%s', '%s', $null)\"";
+    case Mending::crlf_line_ends:
+        return "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s')"
+               ".Replace(\\\"`n\\\", \\\"`r`n\\\"); [IO.File]::WriteAllText('%s', $text); "
+               "[IO.File]::Replace('%s', '%s', $null)\"";
+    case Mending::without_mark:
+    case Mending::as_utf8:
+        return "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('%s'); "
+               "[IO.File]::WriteAllText('%s', $text); [IO.File]::Replace('%s', '%s', $null)\"";
+    }
+    return "";
 }
 
 std::size_t mending_quoted(const char *path, char *quoted, std::size_t room)

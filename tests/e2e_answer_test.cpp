@@ -34,8 +34,12 @@ TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
     Files expected = {{".1.in", row.input}};
     if (row.answer.empty()) {
         EXPECT_EQ(run.status, 1);
-        const std::string reason = std::regex_replace(row.reason, std::regex("<LF way of .1.in>"),
-                                                      lf_mending_words(".1.in"));
+        std::string reason = std::regex_replace(row.reason, std::regex("<LF way of .1.in>"),
+                                                lf_mending_words(".1.in"));
+        reason = std::regex_replace(reason, std::regex("<mark way of .1.in>"),
+                                    encoding_mending_words(".1.in", true));
+        reason = std::regex_replace(reason, std::regex("<UTF-8 way of .1.in>"),
+                                    encoding_mending_words(".1.in", false));
         EXPECT_EQ(run.err, expected_err_here("gradegen: .1.in: " + reason + "\n"));
     } else {
         EXPECT_EQ(run.status, 0);
@@ -58,10 +62,12 @@ TEST_P(AnswerOfInput, IsWrittenOrTheInputRefused)
     // file that Linux hands over.
     // Standard input is no file to mend.
     const std::string reason = std::regex_replace(
-        std::regex_replace(row.reason, std::regex(R"(\.1\.in answers it)"),
-                           on_windows ? "- answers it, given the same standard input"
-                                      : "< " + from_file.input + " answers it"),
-        std::regex("<LF way of .1.in>"), ")");
+        std::regex_replace(std::regex_replace(row.reason, std::regex(R"(\.1\.in answers it)"),
+                                              on_windows
+                                                  ? "- answers it, given the same standard input"
+                                                  : "< " + from_file.input + " answers it"),
+                           std::regex("<LF way of .1.in>"), ")"),
+        std::regex("<(mark|UTF-8) way of .1.in>"), "");
     EXPECT_EQ(piped.err, expected_err_here("gradegen: standard input: " + reason + "\n"));
 }
 
@@ -99,21 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\n5\n7\n",
                   "",
                   "line 1, column 1: expected a count from 0 to 14, found a UTF-8 byte-order mark "
-                  "(EF BB BF); without it the input is right"},
+                  "(EF BB BF); without it the input is right<mark way of .1.in>"},
         // As Notepad saves a file: both are named.
         InputCase{"Utf8MarkAndCrLf",
                   "\xef\xbb\xbf"
                   "1\r\n5\r\n7\r\n",
                   "",
                   "line 1, column 1: expected a count from 0 to 14, found a UTF-8 byte-order mark "
-                  "(EF BB BF); without it the input is right but for its CR LF line ends"},
+                  "(EF BB BF); without it the input is right but for its CR LF line "
+                  "ends<mark way of .1.in>"},
         InputCase{"Utf16",
                   std::string("\xff\xfe"
                               "1\0\n\0",
                               6),
                   "",
                   "line 1, column 1: expected a count from 0 to 14, found a UTF-16 byte-order "
-                  "mark (FF FE): the file is UTF-16 text"},
+                  "mark (FF FE): the file is UTF-16 text<UTF-8 way of .1.in>"},
         InputCase{"CrAlone", "1\r5\r7\r", "",
                   "line 1, column 2: expected a line end, found a CR alone: the file ends every "
                   "line so"},
@@ -582,6 +589,39 @@ TEST_F(Generator, MendsLineEndsThroughANameFreeInTheFolderOfC)
         return;
     EXPECT_EQ(run_in_shell(folder.path(), mending), 0) << mending;
     EXPECT_EQ(folder_contents(tests), (Files{{".2.in", "1\n5\n8\n"}, {".2.in.new", "mine"}}));
+}
+
+// The commands that take a mark away and make UTF-16 text UTF-8, run as
+// printed, mend those inputs and touch no other file.
+TEST_F(Generator, MendsAMarkAndUtf16TextAsPrinted)
+{
+    write_file(folder.path() / ".1.in", "\xef\xbb\xbf" + text("1\n5\n7\n"));
+    write_file(folder.path() / ".2.in", std::string("\xff\xfe"
+                                                    "1\0\n\0"
+                                                    "5\0\n\0"
+                                                    "8\0\n\0",
+                                                    14));
+    write_file(folder.path() / ".2.in.new", "mine");
+    const Outcome run = run_generator(folder.path(), {"--answer", ".1.in", ".2.in"});
+    SCOPED_TRACE(describe("the run", run));
+    EXPECT_EQ(run.status, 1);
+    std::smatch way;
+    const std::string err = run.err;
+    ASSERT_TRUE(std::regex_search(err, way, std::regex("right \\((.*) takes the mark away\\)")));
+    const std::string unmarking = way[1].str();
+    ASSERT_TRUE(std::regex_search(err, way, std::regex("UTF-16 text \\((.*) makes it UTF-8\\)")));
+    const std::string converting = way[1].str();
+    EXPECT_NE(converting.find(".2.in.new1"), std::string::npos) << converting;
+    if (on_windows)
+        return;
+    EXPECT_EQ(run_in_shell(folder.path(), unmarking), 0) << unmarking;
+    EXPECT_EQ(run_in_shell(folder.path(), converting), 0) << converting;
+    EXPECT_EQ(run_generator(folder.path(), {"--answer", ".1.in", ".2.in"}).status, 0);
+    EXPECT_EQ(folder_contents(folder.path()), (Files{{".1.in", "1\n5\n7\n"},
+                                                     {".1.out", "35"},
+                                                     {".2.in", "1\n5\n8\n"},
+                                                     {".2.in.new", "mine"},
+                                                     {".2.out", "40"}}));
 }
 
 // A copy that left out every input named, each a name with a full stop

@@ -576,6 +576,22 @@ inline std::string mending_command(const std::string &path, bool to_lf = true,
            beside + " && mv " + beside + " " + path;
 }
 
+// The words that follow the reason for an input at `path`, a name that
+// needs no quotes, that begins with a UTF-8 byte-order mark without which
+// it is right (`mark`) or is UTF-16 text: the command that mends it, into
+// the file beside, which then takes its place.
+inline std::string encoding_mending_words(const std::string &path, bool mark)
+{
+    const std::string beside = path + ".new";
+    const std::string command =
+        on_windows ? "powershell -NoProfile -Command \"$text = [IO.File]::ReadAllText('" + path +
+                         "'); [IO.File]::WriteAllText('" + beside +
+                         "', $text); [IO.File]::Replace('" + beside + "', '" + path + "', $null)\""
+                   : (mark ? "tail -c +4 " : "iconv -f UTF-16 -t UTF-8 ") + path + " > " + beside +
+                         " && mv " + beside + " " + path;
+    return " (" + command + (mark ? " takes the mark away)" : " makes it UTF-8)");
+}
+
 // The words that follow a way for a judge that takes other line ends, for
 // one that wants LF: the command that mends the input at `path`.
 inline std::string lf_mending_words(const std::string &path)
