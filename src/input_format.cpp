@@ -270,7 +270,6 @@ InputFault read_whole_input(Reader &reader, Case &test_case)
     return {};
 }
 
-// Adds `more` to the reason of `fault`, which lies in `words`.
 // The fault, which a command of the kind `mendable` mends.
 InputFault mended_by(InputFault fault, Mendable mendable)
 {
@@ -278,6 +277,7 @@ InputFault mended_by(InputFault fault, Mendable mendable)
     return fault;
 }
 
+// Adds `more` to the reason of `fault`, which lies in `words`.
 InputFault with_more(const InputFault &fault, FaultWords &words, const char *more)
 {
     const std::size_t length = std::strlen(words.reason);
@@ -302,6 +302,62 @@ bool input_if_mended(std::string_view text, std::size_t at, std::size_t length,
     return read_whole_input(reader, test_case).reason == nullptr;
 }
 
+// The fault of a whole input with a damage named, where the input is right
+// without it: a byte-order mark, as Windows editors save one, a Ctrl-Z, a
+// stray byte; but not a space between two values, without which they would
+// be read as one. Where it is right without it but for its line ends, all
+// of the other kind, as Notepad saves a mark and CR LF, both are named.
+// Null `reason` where the damage is not so.
+InputFault fault_without_damage(std::string_view text, LineEnds line_ends, const InputFault &fault,
+                                FaultWords &words)
+{
+    const std::size_t at = words.damage_at;
+    const std::size_t after = at + words.damage_length;
+    const auto digit_at = [text](std::size_t p) {
+        return p < text.size() && text[p] >= '0' && text[p] <= '9';
+    };
+    const bool joins_values = at > 0 && digit_at(at - 1) &&
+                              (digit_at(after) || (after < text.size() && text[after] == '-'));
+    if (fault.token != nullptr || words.damage_length == 0 || joins_values ||
+        std::strstr(fault.reason, "without it") != nullptr)
+        return {};
+    const Mendable mendable =
+        at == 0 && begins_with(text, utf8_mark) ? Mendable::without_mark : Mendable::no;
+    // The other readings keep their words apart, so that the first's stay.
+    FaultWords other_words;
+    Case other_case;
+    if (input_if_mended(text, at, words.damage_length, "", line_ends, other_words, other_case))
+        return with_more(mended_by(fault, mendable), words, "; without it the input is right");
+    const LineEnds other_ends = other_line_ends(line_ends);
+    if (!input_if_mended(text, at, words.damage_length, "", other_ends, other_words, other_case))
+        return {};
+    char more[sizeof "; without it the input is right but for its CR LF line ends"];
+    (void)std::snprintf(more, sizeof more,
+                        "; without it the input is right but for its %s line ends",
+                        line_ends_name(other_ends));
+    return with_more(mended_by(fault, mendable), words, more);
+}
+
+// The fault of a whole input that is right but for its line ends, which are
+// all of the other kind, with the way of a judge that wants those, which
+// may take the input as it stands; null `reason` where it is not so.
+InputFault fault_of_other_line_ends(std::string_view text, LineEnds line_ends, FaultWords &words)
+{
+    FaultWords other_words;
+    Case other_case;
+    const LineEnds other = other_line_ends(line_ends);
+    Reader again{text, true, other, other_words};
+    if (read_whole_input(again, other_case).reason != nullptr)
+        return {};
+    char way[sizeof "gradegen%c %s--line-ends=crlf %s%q %s"];
+    (void)std::snprintf(way, sizeof way, "gradegen%%c %%s--line-ends=%s %%s%%q %%s",
+                        line_ends_option_value(other));
+    const std::size_t length = line_ends_not_asked(
+        words.reason, sizeof words.reason, line_ends_name(other), line_ends_name(line_ends), false);
+    add_judges_ways(words.reason, sizeof words.reason, length, {{line_ends_name(other), way}});
+    return {words.reason, nullptr, Mendable::line_ends};
+}
+
 } // namespace
 
 InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends, Case &test_case,
@@ -312,62 +368,24 @@ InputFault read_input_text(std::string_view text, bool whole, LineEnds line_ends
     const InputFault fault = read_whole_input(reader, test_case);
     if (fault.reason == nullptr || !whole)
         return fault;
-    // The other readings below keep their words apart, so that the first
-    // reading's stay.
-    FaultWords other_words;
-    Case other_case;
-    // A damage without which the input is right: a byte-order mark, as
-    // Windows editors save one, a Ctrl-Z, a stray byte; but not a space
-    // between two values, without which they would be read as one.
+    // UTF-16 text, which a command makes UTF-8.
     if (begins_utf16_text(text))
         return mended_by(fault, Mendable::as_utf8);
-    const std::size_t at = words.damage_at;
-    const std::size_t after = at + words.damage_length;
-    const auto digit_at = [text](std::size_t p) {
-        return p < text.size() && text[p] >= '0' && text[p] <= '9';
-    };
-    const bool joins_values = at > 0 && digit_at(at - 1) &&
-                              (digit_at(after) || (after < text.size() && text[after] == '-'));
-    const bool at_mark = at == 0 && begins_with(text, utf8_mark);
-    if (fault.token == nullptr && words.damage_length > 0 && !joins_values &&
-        std::strstr(fault.reason, "without it") == nullptr &&
-        input_if_mended(text, words.damage_at, words.damage_length, "", line_ends, other_words,
-                        other_case))
-        return with_more(mended_by(fault, at_mark ? Mendable::without_mark : Mendable::no), words,
-                         "; without it the input is right");
-    // Such a damage in an input whose line ends are the other kind, as
-    // Notepad saves a mark and CR LF: both are named.
-    const LineEnds other_ends = other_line_ends(line_ends);
-    if (fault.token == nullptr && words.damage_length > 0 && !joins_values &&
-        std::strstr(fault.reason, "without it") == nullptr &&
-        input_if_mended(text, words.damage_at, words.damage_length, "", other_ends, other_words,
-                        other_case)) {
-        char more[sizeof "; without it the input is right but for its CR LF line ends"];
-        (void)std::snprintf(more, sizeof more,
-                            "; without it the input is right but for its %s line ends",
-                            line_ends_name(other_ends));
-        return with_more(mended_by(fault, at_mark ? Mendable::without_mark : Mendable::no), words,
-                         more);
-    }
+    if (const InputFault named = fault_without_damage(text, line_ends, fault, words);
+        named.has_reason())
+        return named;
     // A last line with no line end, as Notepad saves it.
-    const std::string_view line_end = line_end_bytes(line_ends);
-    if (input_if_mended(text, text.size(), 0, line_end, line_ends, other_words, other_case)) {
+    FaultWords other_words;
+    Case other_case;
+    if (input_if_mended(text, text.size(), 0, line_end_bytes(line_ends), line_ends, other_words,
+                        other_case)) {
         char more[sizeof last_line_unended + sizeof notepad_leaves_it + 64];
         (void)std::snprintf(more, sizeof more, "%s; end it with Enter and save the file again (%s)",
                             last_line_unended, notepad_leaves_it);
         return with_more(fault, words, more);
     }
-    // Right but for its line ends, which are all of the other kind: a judge
-    // that wants those may take the input as it stands.
-    const LineEnds other = other_line_ends(line_ends);
-    Reader again{text, whole, other, other_words};
-    if (read_whole_input(again, other_case).reason != nullptr)
-        return fault;
-    char way[sizeof "gradegen%c %s--line-ends=crlf %s%q %s"];
-    (void)std::snprintf(way, sizeof way, "gradegen%%c %%s--line-ends=%s %%s%%q %%s",
-                        line_ends_option_value(other));
-    const std::size_t length = line_ends_not_asked(
-        words.reason, sizeof words.reason, line_ends_name(other), line_ends_name(line_ends), false);
-    add_judges_ways(words.reason, sizeof words.reason, length, {{line_ends_name(other), way}});
-    return {words.reason, nullptr, Mendable::line_ends};
+    if (const InputFault other = fault_of_other_line_ends(text, line_ends, words);
+        other.has_reason())
+        return other;
+    return fault;
 }

@@ -25,19 +25,19 @@ struct FaultWords {
     std::size_t damage_length;
 };
 
-// Why a text is not an input, or null `reason` where it is one; both point
-// into the caller's FaultWords. Where `token` is set, the reason's "%s"
-// stands for it: a word of the text, cut short where it is long. Otherwise
-// the reason gives a command, whose slots stand, in order, for the run's
-// folder options, its action ("--answer "), what comes before the input's
-// name ("< " where it is standard input's), the name, and what the command
-// does ("answers it").
 // What a command could mend of a file that is not an input: its line
 // ends, all of the other kind, where it is right but for them; the UTF-8
 // byte-order mark that it begins with, where it is right but for that (and
 // perhaps its line ends); its being UTF-16 text after a byte-order mark.
 enum class Mendable { no, line_ends, without_mark, as_utf8 };
 
+// Why a text is not an input, or null `reason` where it is one; both point
+// into the caller's FaultWords. Where `token` is set, the reason's "%s"
+// stands for it: a word of the text, cut short where it is long. Otherwise
+// the reason gives a command, whose slots stand, in order, for the run's
+// folder options, its action ("--answer "), what comes before the input's
+// name ("< " where it is standard input's), the name, and what the command
+// does ("answers it"). `mendable` says what a command could mend.
 struct InputFault {
     const char *reason = nullptr;
     const char *token = nullptr;
