@@ -131,6 +131,23 @@ static void write_test_set(Run &run)
     }
 }
 
+// Puts in the place of each FILE pattern the names that it matches, where
+// the shell leaves that to the program, as the run's command line; false
+// where a pattern matched nothing and no FILE is left, where --answer would
+// read standard input instead.
+static bool expanded_patterns_leave_work(Run &run, int &argc, char **&argv)
+{
+    if (expanded_file_patterns(argc, argv) > 0) {
+        run.exit_status = 1;
+        bool after_end = false;
+        if (run.settings.answer && next_file(argc, argv, 1, after_end) == 0)
+            return false;
+    }
+    run.argc = argc;
+    run.argv = argv;
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     utf8_command_line(argc, argv);
@@ -159,15 +176,8 @@ int main(int argc, char **argv)
         return 2;
     run.settings = request.settings;
     note_folder(run, argc, argv);
-    if (expanded_file_patterns(argc, argv) > 0) {
-        run.exit_status = 1;
-        // With no FILE left, --answer would read standard input instead.
-        bool after_end = false;
-        if (run.settings.answer && next_file(argc, argv, 1, after_end) == 0)
-            return run.exit_status;
-    }
-    run.argc = argc;
-    run.argv = argv;
+    if (!expanded_patterns_leave_work(run, argc, argv))
+        return run.exit_status;
     if (run.settings.mode == Mode::write && !run.settings.strength)
         catch_stops();
     if (run.settings.strength)
