@@ -241,7 +241,9 @@ const char *line_ends_only(char *reason, std::string_view text, std::string_view
         return reason;
     }
     const bool marked = begins_with(seen, utf8_mark);
-    const std::string_view rest = marked ? seen.substr(utf8_mark.size()) : seen;
+    const std::string_view rest =
+        marked ? std::string_view(seen.data() + utf8_mark.size(), seen.size() - utf8_mark.size())
+               : seen;
     const Place place = first_difference(text, rest);
     if (rest == text || place.in_text != text.size() || place.in_copy != rest.size())
         return nullptr;
@@ -261,9 +263,9 @@ bool right_without(std::string_view text, std::string_view copy, std::size_t p, 
 // line (a CR LF, not its LF alone).
 bool ends_but_for_its_last_line_end(std::string_view text, std::string_view copy)
 {
-    if (copy.size() >= text.size() || text.substr(0, copy.size()) != copy)
+    if (copy.size() >= text.size() || std::string_view(text.data(), copy.size()) != copy)
         return false;
-    const std::string_view cut = text.substr(copy.size());
+    const std::string_view cut(text.data() + copy.size(), text.size() - copy.size());
     return cut == "\r\n" || (cut == "\n" && (copy.empty() || copy.back() != '\r'));
 }
 
