@@ -18,13 +18,21 @@ const char *const name_pieces[] = {
     // Letters past ASCII: shown, hidden, reordering, space-like.
     "\xc3\xa9", "\xce\xbb", "\xe2\x80\x8b", "\xc2\xa0", "\xe2\x80\xae", "\xe3\x80\x80"};
 
-std::string random_name(std::mt19937 &random)
+// One to six pieces, each drawn from `pieces`.
+template <std::size_t count>
+std::string pieces_drawn(const char *const (&pieces)[count], std::mt19937 &random)
 {
     std::uniform_int_distribution<std::size_t> length(1, 6);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(name_pieces) - 1);
+    std::uniform_int_distribution<std::size_t> piece(0, count - 1);
     std::string name;
     for (std::size_t k = length(random); k > 0; --k)
-        name += name_pieces[piece(random)];
+        name += pieces[piece(random)];
+    return name;
+}
+
+std::string random_name(std::mt19937 &random)
+{
+    const std::string name = pieces_drawn(name_pieces, random);
     return name == "." || name == ".." ? name + "a" : name;
 }
 
@@ -88,11 +96,7 @@ const char *const cmd_name_pieces[] = {"a", "Z",  "7", ".", "-", "_", " ", "'", 
 
 std::string random_cmd_name(std::mt19937 &random)
 {
-    std::uniform_int_distribution<std::size_t> length(1, 6);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(cmd_name_pieces) - 1);
-    std::string name;
-    for (std::size_t k = length(random); k > 0; --k)
-        name += cmd_name_pieces[piece(random)];
+    const std::string name = pieces_drawn(cmd_name_pieces, random);
     // Windows drops a name's last spaces and full stops.
     return name.back() == ' ' || name.back() == '.' ? name + "a" : name;
 }
