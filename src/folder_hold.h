@@ -59,7 +59,7 @@ void let_go(HeldFolder &folder);
 // messages ("this folder", "the folder that -C judge names"), where it does
 // not, naming the process that holds it where the system tells; false where
 // the run must not go on, as another holds the folder or may. A folder held
-// on this computer only is named by a run that writes there (`hold`
+// on this computer only is named by a run that writes there (`taken`
 // exclusive), as it may cross a writer elsewhere; a check, which writes
 // nothing, keeps quiet of it.
-bool may_go_on(const HeldFolder &held, Hold hold, const char *path, const char *in_words);
+bool may_go_on(const HeldFolder &held, Hold taken, const char *path, const char *in_words);
