@@ -101,25 +101,32 @@ void free_name_beside(const char *name, FileName &beside)
     }
 }
 
-// The command that mends the input `command_name` as `kind` says, from
-// where the user stands, through a free name beside it. Its rooms are
-// static, as a message's few bytes are meant to fit a stack.
-const char *mending_command(const Run &run, const char *command_name, Mending kind)
+// The rooms of a path quoted for a command, and of a mending command,
+// which names the input and the free name beside it twice each.
+constexpr std::size_t quoted_path_room = 4 * sizeof FileName::bytes + 64;
+struct MendingCommand {
+    char bytes[4 * quoted_path_room + 256];
+};
+
+// Puts into `command` the command that mends the input `command_name` as
+// `kind` says, from where the user stands, through a free name beside it.
+// Its scratch rooms are static, as a message's few bytes are meant to fit
+// a stack; the command's room is the caller's.
+void mending_command(const Run &run, const char *command_name, Mending kind,
+                     MendingCommand &command)
 {
     static FileName beside_here;
     static FileName beside;
     static FileName path;
-    static char quoted_path[4 * sizeof path.bytes + 64];
-    static char quoted_beside[4 * sizeof beside.bytes + 64];
-    static char command[2 * (sizeof quoted_path + sizeof quoted_beside) + 256];
+    static char quoted_path[quoted_path_room];
+    static char quoted_beside[quoted_path_room];
     free_name_beside(command_name, beside_here);
     path_from_user(run, beside_here.bytes, beside);
     path_from_user(run, command_name, path);
     (void)mending_quoted(path.bytes, quoted_path, sizeof quoted_path);
     (void)mending_quoted(beside.bytes, quoted_beside, sizeof quoted_beside);
-    (void)std::snprintf(command, sizeof command, mending_format(kind), quoted_path, quoted_beside,
-                        quoted_beside, quoted_path);
-    return command;
+    (void)std::snprintf(command.bytes, sizeof command.bytes, mending_format(kind), quoted_path,
+                        quoted_beside, quoted_beside, quoted_path);
 }
 
 // An input file that is right but for its line ends: the way of a judge
@@ -131,9 +138,11 @@ const char *mending_command(const Run &run, const char *command_name, Mending ki
                                               const InputFault &fault, const AgainWords &again)
 {
     static char reason[sizeof FaultWords::reason + 128];
-    const char *const mending = mending_command(
-        run, command_name,
-        run.settings.line_ends == LineEnds::lf ? Mending::lf_line_ends : Mending::crlf_line_ends);
+    static MendingCommand mending;
+    mending_command(run, command_name,
+                    run.settings.line_ends == LineEnds::lf ? Mending::lf_line_ends
+                                                           : Mending::crlf_line_ends,
+                    mending);
     const char *const asked = line_ends_name(run.settings.line_ends);
     const char *const other = line_ends_name(other_line_ends(run.settings.line_ends));
     if (other_input_ends_as_asked(run, command_name)) {
@@ -141,7 +150,7 @@ const char *mending_command(const Run &run, const char *command_name, Mending ki
                             "has %s line ends, where other inputs named have %s: no judge takes "
                             "both (for one that wants %s: %%c makes its line ends %s)",
                             other, asked, asked, asked);
-        fail(run, name, reason, {mending});
+        fail(run, name, reason, {mending.bytes});
         return;
     }
     // The reason ends in the closing parenthesis of its ways.
@@ -150,7 +159,7 @@ const char *mending_command(const Run &run, const char *command_name, Mending ki
                         "%.*s; for one that wants %s: %%c makes its line ends %s)",
                         static_cast<int>(length > 0 ? length - 1 : 0), fault.reason, asked, asked);
     fail(run, name, reason,
-         {run.folder_options, again.options, "", command_name, again.does, mending});
+         {run.folder_options, again.options, "", command_name, again.does, mending.bytes});
 }
 
 // An input file that begins with a UTF-8 byte-order mark, without which it
@@ -160,11 +169,12 @@ const char *mending_command(const Run &run, const char *command_name, Mending ki
                                        const InputFault &fault)
 {
     static char reason[sizeof FaultWords::reason + 32];
+    static MendingCommand mending;
     const bool marked = fault.mendable == Mendable::without_mark;
+    mending_command(run, command_name, marked ? Mending::without_mark : Mending::as_utf8, mending);
     (void)std::snprintf(reason, sizeof reason, "%s (%%c %s)", fault.reason,
                         marked ? "takes the mark away" : "makes it UTF-8");
-    fail(run, name, reason,
-         {mending_command(run, command_name, marked ? Mending::without_mark : Mending::as_utf8)});
+    fail(run, name, reason, {mending.bytes});
 }
 
 // Reads an input from `fd`, of `size` bytes where that is known (see
