@@ -300,6 +300,8 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     const int stop = end_of_file();
     if (stop == 0)
         return;
+    if (stops_silently(stop))
+        end_by_stop(stop);
     if (not_reached != nullptr)
         fail(run, nullptr, "stopped (%s) once %s was done: nothing from %s on was written",
              {stop_words(stop), name, not_reached});

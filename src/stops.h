@@ -1,5 +1,6 @@
 // The signals that ask a run to stop: an interrupt from the terminal, a
-// termination, a hang-up. stops_posix.cpp and stops_windows.cpp give them.
+// termination, a hang-up, a quit, and a write to a pipe that nothing reads. stops_posix.cpp and
+// stops_windows.cpp give them.
 #pragma once
 
 // Takes over the stops, but for those that the run was started to ignore.
@@ -29,6 +30,10 @@ void undo_at_stop(void (*undo)());
 // Ends the run by `signal`, as the signal ends a process, once what the
 // stop must undo is undone.
 [[noreturn]] void end_by_stop(int signal);
+
+// Whether a stop ends the run without a word, as a closed pipe ends other
+// tools: nothing may read what the run would say.
+bool stops_silently(int signal);
 
 // The words of a signal that asked the run to stop, such as "Terminated".
 const char *stop_words(int signal);

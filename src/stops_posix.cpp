@@ -30,7 +30,7 @@ void catch_stops()
     struct sigaction action {};
     action.sa_handler = note_stop;
     (void)sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction before {};
         if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN)
             (void)sigaction(signal, &before, nullptr);
@@ -81,8 +81,24 @@ void end_by_stop(int signal)
     _exit(128 + signal);
 }
 
+bool stops_silently(int signal)
+{
+    return signal == SIGPIPE;
+}
+
 // In the C library's words for them.
 const char *stop_words(int signal)
 {
-    return signal == SIGINT ? "Interrupt" : signal == SIGTERM ? "Terminated" : "Hangup";
+    switch (signal) {
+    case SIGINT:
+        return "Interrupt";
+    case SIGTERM:
+        return "Terminated";
+    case SIGQUIT:
+        return "Quit";
+    case SIGPIPE:
+        return "Broken pipe";
+    default:
+        return "Hangup";
+    }
 }

@@ -27,6 +27,11 @@ void end_by_stop(int signal)
     _exit(128 + signal);
 }
 
+bool stops_silently(int /*signal*/)
+{
+    return false;
+}
+
 const char *stop_words(int /*signal*/)
 {
     return "Stopped";

@@ -418,10 +418,12 @@ inline StartedRun start_generator(const fs::path &folder,
                                : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const rlimit limit = {options.file_size_limit, options.file_size_limit};
         const rlimit open_files = {options.open_files_limit, options.open_files_limit};
+        // A run that a quit ends leaves no core in the folder.
+        const rlimit no_core = {0, 0};
         if (setpgid(0, 0) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 ||
             dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || chdir(folder.c_str()) != 0 ||
             (options.rights == Rights::owners_only && !give_up_overriding_modes()) ||
-            setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            setrlimit(RLIMIT_FSIZE, &limit) != 0 || setrlimit(RLIMIT_CORE, &no_core) != 0)
             _exit(126);
         for (const int fd : {in_fd, out_fd, err_fd})
             if (fd > 2)

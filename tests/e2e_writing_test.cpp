@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -519,7 +520,11 @@ TEST_F(Generator, StoppedInADropFolderLeavesNoHoldFile)
 
 // A stop at any moment of a run in a drop folder, from its start on,
 // leaves no hold file: rounds for a time budget, each stopped after a
-// delay that grows with the round, writers and checks by turns.
+// delay that grows with the round, writers and checks by turns. The stops
+// are a termination, a quit and a broken pipe sent, and a check whose
+// standard output is a pipe that nothing reads, as `gradegen --check |
+// true` gives it, which ends as other tools end there: by the signal, and
+// without a word.
 TEST_F(Generator, StoppedAtAnyMomentLeavesNoHoldFile)
 {
     if (on_windows)
@@ -527,19 +532,37 @@ TEST_F(Generator, StoppedAtAnyMomentLeavesNoHoldFile)
     ASSERT_EQ(run_generator(folder.path()).status, 0);
     const fs::path hold_file = folder.path() / ".gradegen-lock";
     fs::permissions(folder.path(), fs::perms(0333));
-    const auto budget = std::chrono::seconds(3);
+    constexpr int closed_pipe = 0;
+    const int stops[] = {SIGTERM, SIGQUIT, SIGPIPE, closed_pipe};
+    const auto budget = std::chrono::seconds(4);
     const auto start = std::chrono::steady_clock::now();
     int rounds = 0;
     int stopped = 0;
     int left = 0;
     do {
         ++rounds;
-        StartedRun run =
-            start_generator(folder.path(), rounds % 2 == 0 ? std::vector<std::string>{"--check"}
-                                                           : std::vector<std::string>{});
-        std::this_thread::sleep_for(std::chrono::microseconds(100 * (rounds % 40)));
-        kill(run.child, SIGTERM);
+        const int stop = stops[rounds % std::size(stops)];
+        const bool check = stop == closed_pipe || (rounds / std::size(stops)) % 2 == 0;
+        RunOptions options;
+        int ends[2] = {-1, -1};
+        if (stop == closed_pipe) {
+            ASSERT_EQ(pipe(ends), 0) << std::strerror(errno);
+            close(ends[0]);
+            options.shared_out = ends[1];
+        }
+        StartedRun run = start_generator(
+            folder.path(), check ? std::vector<std::string>{"--check"} : std::vector<std::string>{},
+            options);
+        if (stop == closed_pipe) {
+            close(ends[1]);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * (rounds % 40)));
+            kill(run.child, stop);
+        }
         const Outcome outcome = finished(run);
+        if (stop == closed_pipe) {
+            EXPECT_EQ(outcome.err, "<killed by signal " + std::to_string(SIGPIPE) + ">");
+        }
         stopped += outcome.status == -1 ? 1 : 0;
         left += fs::exists(hold_file) ? 1 : 0;
         fs::remove(hold_file);
