@@ -244,11 +244,76 @@ static void let_go_at_stop()
     stop_file = -1;
 }
 
-// Takes the hold file in `folder`, locked for `hold`; its descriptor, or -1
-// with errno set: EWOULDBLOCK where another holds it still at the deadline.
-// Only the file that the folder names once it is locked holds it: a run
-// that let go of it meanwhile removed it, and the next makes another.
-static int taken_hold_file(int folder, Hold hold, Deadline &deadline)
+// Whether a user other than this one may remove the hold file `opened`
+// from the folder `held` while this run holds it: in a sticky folder, where
+// a user removes only what is that user's or the folder's, its owner, who
+// is neither this user nor the folder's owner.
+static bool another_may_remove(const struct stat &held, const struct stat &opened)
+{
+    return (held.st_mode & S_ISVTX) != 0 && opened.st_uid != geteuid() &&
+           opened.st_uid != held.st_uid;
+}
+
+// What the hold file of another user, who may remove it (see
+// another_may_remove()), is called where it stands in the run's way.
+static const char another_users_file[] = "a file of another user, who may remove it";
+
+// How long the run that makes a hold file may take to lock it: a hold file
+// of another user that no run holds is new, and may be about to be locked
+// by the run that made it, only that long after it was made.
+constexpr long long making_nanoseconds = 1'000'000'000;
+
+static bool made_lately(const struct stat &file)
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_REALTIME, &now);
+    const long long age =
+        (now.tv_sec - file.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - file.st_ctim.tv_nsec);
+    return age > -making_nanoseconds && age < making_nanoseconds;
+}
+
+// Waits in turn until no run holds the hold file `file` of another user,
+// who may remove it, so that the run of its owner lets go of it and removes
+// it. False where the run may try again: the file is gone, and the run
+// makes its own; or it is new, and its maker may lock it yet, for which
+// the run pauses. True where the run gives up, with errno set: where the
+// file still stands there and nobody's run holds it, `in_the_way` says so.
+static bool another_users_file_left(int folder, int file, const struct stat &opened,
+                                    Deadline &deadline, const char *&in_the_way)
+{
+    const bool was_locked = locked(file, Hold::exclusive, deadline);
+    const int error = errno;
+    struct stat now {};
+    const bool named = was_locked && names_hold_file(folder, opened);
+    const bool is_new = named && fstat(file, &now) == 0 && made_lately(now);
+    // Not the run's own, so never removed by it.
+    (void)close(file);
+    if (!was_locked) {
+        errno = error;
+        return true;
+    }
+    if (!named)
+        return false;
+    if (is_new && deadline.left() > 0) {
+        const timespec pause{0, 2'000'000};
+        (void)nanosleep(&pause, nullptr);
+        return false;
+    }
+    in_the_way = another_users_file;
+    errno = EEXIST;
+    return true;
+}
+
+// Takes the hold file in `folder`, of identity `held`, locked for `hold`;
+// its descriptor, or -1 with errno set: EWOULDBLOCK where another holds it
+// still at the deadline, EEXIST where something else stands at its name,
+// which `in_the_way` then names where the name cannot tell it. Only the file
+// that the folder names once it is locked holds it: a run that let go of it
+// meanwhile removed it, and the next makes another. A file that another
+// user may remove is never held, as its removal would let a run in beside
+// this one.
+static int taken_hold_file(int folder, const struct stat &held, Hold hold, Deadline &deadline,
+                           const char *&in_the_way)
 {
     for (;;) {
         const int file = opened_hold_file(folder);
@@ -260,6 +325,11 @@ static int taken_hold_file(int folder, Hold hold, Deadline &deadline)
             // Something else stands at the name, as a directory does.
             errno = EEXIST;
             return -1;
+        }
+        if (another_may_remove(held, opened)) {
+            if (another_users_file_left(folder, file, opened, deadline, in_the_way))
+                return -1;
+            continue;
         }
         if (!locked(file, hold, deadline)) {
             const int error = errno;
@@ -349,9 +419,12 @@ HeldFolder held_folder(Hold hold, const char *path)
         // where it is the last to hold it.
         catch_stops();
         hold_off_stops(true);
-        held.kept[1] = taken_hold_file(folder, hold, deadline);
+        const char *in_the_way = nullptr;
+        held.kept[1] = taken_hold_file(folder, identity, hold, deadline, in_the_way);
         const int error = errno;
-        held.in_the_way = held.kept[1] < 0 ? in_the_way_of_hold_file(folder, error) : nullptr;
+        if (held.kept[1] < 0)
+            held.in_the_way =
+                in_the_way != nullptr ? in_the_way : in_the_way_of_hold_file(folder, error);
         // No run may write into a folder of a file system read alone. Where
         // something stands at the file's name, every run that can go on
         // holds the folder itself, as this one does, on this machine: one

@@ -632,13 +632,12 @@ TEST_F(Generator, RunsTakeTurnsWhereAnAccessListHidesTheFolder)
 }
 
 // What another user plants at the hold file's name in a shared folder, and
-// what the runs of a third user, who may not read the folder, then say: ""
-// where the runs still take turns by it. Root's runs may open an empty file
-// and hold it as any hold file, and remove it once they let go.
+// what the runs of a third user, who may not read the folder, then say. No
+// run holds a file that another user may remove: root's runs hold the
+// folder by its own lock, and leave the name as it is.
 struct PlantedCase {
     const char *name;
     std::string in_the_way;
-    bool taken_by_root = false;
 };
 
 void PrintTo(const PlantedCase &row, std::ostream *out)
@@ -684,9 +683,11 @@ class PlantedHoldFile : public Generator, public testing::WithParamInterface<Pla
         } else if (kind == "Fifo") {
             ASSERT_EQ(mkfifo(hold_file.c_str(), 0600), 0) << std::strerror(errno);
         } else {
-            write_file(hold_file, kind == "FileOfAnotherUser" ? "" : "a setter's notes");
-            fs::permissions(hold_file,
-                            kind == "FileOfAnotherUser" ? fs::perms(0600) : fs::perms(0644));
+            const bool notes = kind == "NonEmptyFileOfAnotherUser";
+            write_file(hold_file, notes ? "a setter's notes" : "");
+            fs::permissions(hold_file, kind == "FileOfAnotherUser" ? fs::perms(0600)
+                                       : notes                     ? fs::perms(0644)
+                                                                   : fs::perms(0666));
         }
         ASSERT_EQ(lchown(hold_file.c_str(), planter, planter), 0) << std::strerror(errno);
     }
@@ -702,15 +703,13 @@ class PlantedHoldFile : public Generator, public testing::WithParamInterface<Pla
 };
 
 // Every run of a user who may not read the folder, in this network
-// namespace or in one of its own, does nothing and says why, where no run
-// can lock what stands at the name; where the runs can lock it, they write
-// and check as anywhere. Root, who may read the folder, holds it by its
-// own lock and goes on. What was planted is left as it was.
+// namespace or in one of its own, does nothing and says why, as no run can
+// hold what stands at the name. Root, who may read the folder, holds it by
+// its own lock and goes on. What was planted is left as it was.
 TEST_P(PlantedHoldFile, LeavesNoRunUnheld)
 {
     const Files planted = folder_contents(shared);
-    const std::string &in_the_way = GetParam().in_the_way;
-    const std::string refusal = in_the_way.empty() ? "" : hold_file_in_the_way(in_the_way);
+    const std::string refusal = hold_file_in_the_way(GetParam().in_the_way);
     for (const bool own_network : {false, true}) {
         for (const std::vector<std::string> &arguments :
              {std::vector<std::string>{"--line-ends=lf"}, {"--check", "--line-ends=lf"}}) {
@@ -718,56 +717,39 @@ TEST_P(PlantedHoldFile, LeavesNoRunUnheld)
                          (own_network ? " in a network of its own" : ""));
             const Outcome run = run_generator(shared, arguments, as_runner(0, own_network));
             SCOPED_TRACE(describe("the run", run));
-            if (!in_the_way.empty()) {
-                EXPECT_EQ(run.status, 1);
-                EXPECT_EQ(run.err, refusal);
-                EXPECT_EQ(folder_contents(shared), planted);
-            } else {
-                EXPECT_EQ(run.status, 0);
-                EXPECT_EQ(run.err, "");
-            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, refusal);
+            EXPECT_EQ(folder_contents(shared), planted);
         }
     }
     const Outcome by_root = run_generator(shared, {"--line-ends=lf"});
     EXPECT_EQ(by_root.status, 0) << describe("root's run", by_root);
     EXPECT_EQ(by_root.err, "");
     Files expected = expected_files(lf);
-    if (!GetParam().taken_by_root)
-        expected.insert(*planted.begin());
+    expected.insert(*planted.begin());
     EXPECT_EQ(folder_contents(shared), expected);
 }
 
 // Writers and checks of two users, each in a network namespace of its own,
-// and root's writers beside them where root leaves the name as it is, for a
-// time budget: no check of a user
+// and root's writers beside them, for a time budget: no check of a user
 // who may not read the folder ever sees a file that a writer has emptied,
 // as no such run does anything while the name is planted.
 TEST_P(PlantedHoldFile, NoCheckSeesAFileHalfWritten)
 {
-    const std::string &in_the_way = GetParam().in_the_way;
-    if (in_the_way.empty())
-        GTEST_SKIP() << "the runs take turns by the file, as RunsTakeTurns shows";
     ASSERT_EQ(run_generator(shared, {"--line-ends=lf"}).status, 0);
-    const bool beside_root = !GetParam().taken_by_root;
-    if (!beside_root)
-        plant(GetParam().name);
-    const std::string refusal = hold_file_in_the_way(in_the_way);
+    const std::string refusal = hold_file_in_the_way(GetParam().in_the_way);
     const auto start = std::chrono::steady_clock::now();
     int rounds = 0;
     int refused = 0;
     do {
         ++rounds;
         const std::string line_ends = rounds % 2 == 0 ? "--line-ends=lf" : "--line-ends=crlf";
-        std::optional<StartedRun> root_writer;
-        if (beside_root)
-            root_writer.emplace(start_generator(shared, {line_ends}));
+        StartedRun root_writer = start_generator(shared, {line_ends});
         StartedRun writer = start_generator(shared, {line_ends}, as_runner(0, true));
         StartedRun check = start_generator(shared, {"--check", line_ends}, as_runner(1, true));
         const Outcome outcomes[] = {finished(writer), finished(check)};
-        if (root_writer) {
-            const Outcome by_root = finished(*root_writer);
-            ASSERT_EQ(by_root.status, 0) << describe("root's writer", by_root);
-        }
+        const Outcome by_root = finished(root_writer);
+        ASSERT_EQ(by_root.status, 0) << describe("root's writer", by_root);
         for (const Outcome &outcome : outcomes) {
             if (outcome.status == 1 && outcome.err == refusal)
                 ++refused;
@@ -781,12 +763,42 @@ TEST_P(PlantedHoldFile, NoCheckSeesAFileHalfWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     InAStickyFolder, PlantedHoldFile,
-    testing::Values(PlantedCase{"LinkToNothing", "a symbolic link"},
-                    PlantedCase{"LinkToAFileOfAnotherUser", "a symbolic link"},
-                    PlantedCase{"Folder", "a folder"}, PlantedCase{"Fifo", "a FIFO"},
-                    PlantedCase{"FileOfAnotherUser", "a file that this user may not open", true},
-                    PlantedCase{"NonEmptyFileOfAnotherUser", ""}),
+    testing::Values(
+        PlantedCase{"LinkToNothing", "a symbolic link"},
+        PlantedCase{"LinkToAFileOfAnotherUser", "a symbolic link"},
+        PlantedCase{"Folder", "a folder"}, PlantedCase{"Fifo", "a FIFO"},
+        PlantedCase{"FileOfAnotherUser", "a file that this user may not open"},
+        PlantedCase{"OpenFileOfAnotherUser", "a file of another user, who may remove it"},
+        PlantedCase{"NonEmptyFileOfAnotherUser", "a file of another user, who may remove it"}),
     [](const testing::TestParamInfo<PlantedCase> &info) { return std::string(info.param.name); });
+
+// Two users whose runs share a sticky folder that neither may read take
+// turns by the hold file that the first run makes: the other's run waits
+// until that run has let go of it and removed it, and then makes its own,
+// as it may not hold a file that another user may remove. No run leaves
+// the file behind. The files are made open to both users.
+TEST_F(Generator, TwoUsersTakeTurnsInAStickyFolder)
+{
+    if (on_windows)
+        GTEST_SKIP() << "gradegen.exe holds every folder by a named mutex";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may run gradegen as two users";
+    const OtherUsersPlace other;
+    const fs::path shared = other.place.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01733));
+    RunOptions first;
+    first.program = other.program;
+    first.user = 65533;
+    RunOptions second = first;
+    second.user = 65532;
+    const mode_t umask_before = umask(0);
+    const Turns turns = taken_turns(shared, first, second, [](bool /*closed*/) {});
+    umask(umask_before);
+    EXPECT_EQ(turns.torn, 0) << "of " << turns.rounds << " pairs of writing runs";
+    EXPECT_EQ(turns.half_seen, 0) << "of " << turns.rounds << " checks beside a writing run";
+    EXPECT_FALSE(fs::exists(shared / ".gradegen-lock"));
+}
 
 // With no descriptor to spare above the standard three, a run still holds
 // its folder: beside a holder it waits, and gives up.
