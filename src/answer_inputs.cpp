@@ -233,22 +233,6 @@ void answer_standard_input(Run &run)
         fail_for_system_reason(run, "standard output");
 }
 
-// The length of the folder part of an input's name, before its last
-// separator: 0 for a name in the run's folder. A root keeps its separator.
-std::size_t folder_length(const char *name)
-{
-    std::size_t end = 0;
-    for (std::size_t i = 0; name[i] != '\0'; ++i)
-        if (name[i] == '/' || name[i] == path_separator)
-            end = i + 1;
-    if (end == 0)
-        return 0;
-    const std::size_t last = end - 1;
-    if (last == 0 || name[last - 1] == ':')
-        return last + 1;
-    return last;
-}
-
 // Reports an input that is not there, with the name nearly like it that
 // is, and the command that uses it: Explorer hides the .txt that Notepad
 // adds; a shell's * leaves out names that begin with a full stop, which
@@ -480,30 +464,62 @@ bool next_input(Batch &batch)
     return batch.word != 0;
 }
 
-// Knows every input of the batch before any answer is written, and marks
-// in `found_regular`, where it is not null, the words that name a regular
-// file. The table has room for every input and its answer first: where it
-// cannot, no answer is written, as one might be written into an input that
-// the table left out.
+// Remembers the names of the input `name`, in the folder of identity
+// `folder`: its own and, where it is a symbolic link, the name that it
+// leads to, where an answer that is a link may end as well.
+void remember_names_of(Run &run, const char *name, const FileIdentity &folder)
+{
+    remember_input_name(run, name, folder, false);
+    FileName end;
+    FileIdentity end_folder;
+    if (!final_path(name, end.bytes, sizeof end.bytes) || std::strcmp(end.bytes, name) == 0 ||
+        !folder_of(end.bytes, end_folder))
+        return;
+    const std::size_t size = std::strlen(end.bytes) + 1;
+    auto *const copy = static_cast<char *>(std::malloc(size));
+    if (copy != nullptr) {
+        std::memcpy(copy, end.bytes, size);
+        remember_input_name(run, copy, end_folder, true);
+    }
+}
+
+// Knows every input of the batch before any answer is written, by the file
+// that stands at its name and by the name itself, and marks in
+// `found_regular`, where it is not null, the words that name a regular
+// file. The tables have room for every input and its answer first: where
+// they cannot, no answer is written, as one might be written into an input
+// that they left out.
 [[gnu::noinline]] bool knew_inputs(Run &run, int argc, char **argv, bool *found_regular)
 {
     std::size_t files = 0;
     for (Batch batch{argc, argv}; next_input(batch);)
         ++files;
     clear_error();
-    if (!made_room(run, 2 * files)) {
+    if (!made_room(run, 2 * files) || !made_room_for_names(run, files)) {
         errno = ENOMEM;
         fail(run, nullptr,
              "cannot keep the names of the batch's %s files in memory (%s): no answer was written",
              {decimal(static_cast<std::int64_t>(files)).digits, failure_reason().words});
         return false;
     }
+    // The input before, whose folder's identity the next in it shares.
+    const char *before = nullptr;
+    std::size_t before_length = 0;
+    FileIdentity folder;
     for (Batch batch{argc, argv}; next_input(batch);) {
+        const char *const name = argv[batch.word];
+        if (batch.is_standard_input() || !named_as_input(name))
+            continue;
+        const std::size_t length = folder_length(name);
+        if (before == nullptr || length != before_length || std::memcmp(before, name, length) != 0)
+            before = folder_of(name, folder) ? name : nullptr;
+        before_length = length;
+        if (before != nullptr)
+            remember_names_of(run, name, folder);
         FileIdentity identity;
         bool regular = false;
-        if (!batch.is_standard_input() && named_as_input(argv[batch.word]) &&
-            file_identity(argv[batch.word], identity, regular))
-            remember(run, {identity, argv[batch.word], false});
+        if (file_identity(name, identity, regular))
+            remember(run, {identity, name, false});
         if (found_regular != nullptr)
             found_regular[batch.word] = regular;
     }

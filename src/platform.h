@@ -140,6 +140,15 @@ OpenedFile opened_for_reading(const char *name, bool found_regular = false);
 // Whether the name leads to the file of that identity now.
 bool leads_to(const char *name, const FileIdentity &identity);
 
+// Puts into `path`, of `room` bytes, the name that `name` leads to past
+// the symbolic links that its last part is: `name` itself where it is
+// none. False where that cannot be had.
+bool final_path(const char *name, char *path, std::size_t room);
+
+// Whether two names that differ only in the case of their letters name one
+// file, as on Windows.
+extern const bool names_ignore_case;
+
 // Whether a regular file stands at `name`.
 bool regular_file_at(const char *name);
 

@@ -390,6 +390,39 @@ bool leads_to(const char *name, const FileIdentity &identity)
     return found.volume == identity.volume && found.index == identity.index;
 }
 
+// A link is followed as the system follows one, to a bound, and a link's
+// relative target is read from the link's own folder.
+bool final_path(const char *name, char *path, std::size_t room)
+{
+    const std::size_t length = std::strlen(name);
+    if (length >= room)
+        return false;
+    std::memcpy(path, name, length + 1);
+    for (int links = 0; links < 40; ++links) {
+        struct stat status {};
+        if (lstat(path, &status) != 0)
+            return false;
+        if (!S_ISLNK(status.st_mode))
+            return true;
+        char target[4096];
+        const ssize_t got = readlink(path, target, sizeof target);
+        if (got <= 0 || static_cast<std::size_t>(got) >= sizeof target)
+            return false;
+        std::size_t folder = 0;
+        for (std::size_t i = 0; target[0] != '/' && path[i] != '\0'; ++i)
+            if (path[i] == '/')
+                folder = i + 1;
+        if (folder + static_cast<std::size_t>(got) >= room)
+            return false;
+        std::memcpy(path + folder, target, static_cast<std::size_t>(got));
+        path[folder + static_cast<std::size_t>(got)] = '\0';
+    }
+    errno = ELOOP;
+    return false;
+}
+
+const bool names_ignore_case = false;
+
 bool regular_file_at(const char *name)
 {
     struct stat status {};

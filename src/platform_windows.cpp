@@ -462,6 +462,33 @@ bool leads_to(const char *name, const FileIdentity &identity)
     return same;
 }
 
+// Windows follows a reparse point to its end itself, and names the file
+// that it opened there.
+bool final_path(const char *name, char *path, std::size_t room)
+{
+    WideName wide;
+    if (!widened(name, wide))
+        return false;
+    const DWORD attributes = GetFileAttributesW(wide.units);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        const int length = std::snprintf(path, room, "%s", name);
+        return length >= 0 && static_cast<std::size_t>(length) < room;
+    }
+    const HANDLE file =
+        CreateFileW(wide.units, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    static WideName reached;
+    const DWORD count = GetFinalPathNameByHandleW(file, reached.units, std::size(reached.units),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    (void)CloseHandle(file);
+    return count > 0 && count < std::size(reached.units) &&
+           utf8_of(reached.units, count, path, room) < room;
+}
+
+const bool names_ignore_case = true;
+
 // The attributes of what stands at `name`, or INVALID_FILE_ATTRIBUTES.
 static DWORD attributes_at(const wchar_t *name)
 {

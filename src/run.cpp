@@ -55,6 +55,37 @@ KnownFiles::~KnownFiles()
         std::free(slots);
 }
 
+InputNames::~InputNames()
+{
+    for (std::size_t i = 0; i < capacity; ++i)
+        if (slots[i].owned)
+            std::free(const_cast<char *>(slots[i].name));
+    std::free(slots);
+}
+
+std::size_t folder_length(const char *name)
+{
+    const char *separator = std::strrchr(name, '/');
+    if (const char *other = std::strrchr(name, path_separator); other > separator)
+        separator = other;
+    if (separator == nullptr)
+        return 0;
+    const auto at = static_cast<std::size_t>(separator - name);
+    return at == 0 || name[at - 1] == ':' ? at + 1 : at;
+}
+
+bool folder_of(const char *name, FileIdentity &folder)
+{
+    const std::size_t length = folder_length(name);
+    FileName path;
+    if (length >= sizeof path.bytes)
+        return false;
+    std::memcpy(path.bytes, name, length);
+    path.bytes[length] = '\0';
+    bool regular = false;
+    return file_identity(length == 0 ? "." : path.bytes, folder, regular) && !regular;
+}
+
 void path_from_user(const Run &run, const char *name, FileName &path)
 {
     if (std::strcmp(run.folder_path, ".") == 0)
@@ -138,75 +169,150 @@ static bool same(const FileIdentity &a, const FileIdentity &b)
     return a.volume == b.volume && a.index == b.index;
 }
 
-static std::size_t slot_of(const KnownFiles &known, const FileIdentity &identity)
+static std::uint64_t mixed(const FileIdentity &identity)
 {
-    std::uint64_t mixed = identity.index * 0x9e3779b97f4a7c15ULL ^ identity.volume;
-    mixed ^= mixed >> 29U;
-    return static_cast<std::size_t>(mixed) & (known.capacity - 1);
+    std::uint64_t mix = identity.index * 0x9e3779b97f4a7c15ULL ^ identity.volume;
+    return mix ^ (mix >> 29U);
 }
 
-static void insert(KnownFiles &known, const KnownFile &file)
+// Where a known file's probe starts.
+struct IdentitySlot {
+    std::size_t operator()(const KnownFile &file) const
+    {
+        return static_cast<std::size_t>(mixed(file.identity));
+    }
+};
+
+// A name's byte as names are told apart, where a letter's case does not
+// count: the hash of a name is the same for both kinds of platform.
+static unsigned char folded(char c)
 {
-    std::size_t i = slot_of(known, file.identity);
-    while (known.slots[i].name != nullptr && !same(known.slots[i].identity, file.identity))
-        i = (i + 1) & (known.capacity - 1);
-    if (known.slots[i].name == nullptr)
-        ++known.count;
-    known.slots[i] = file;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
-// Gives the table room for `entries` at most half full; false where no room
-// can be had.
-static bool has_room_for(KnownFiles &known, std::size_t entries)
+// The name in its folder: past the folder part, and the separator after
+// it, which a root's folder part holds already.
+static const char *last_part(const char *name)
 {
-    if (2 * entries <= known.capacity)
+    const char *const after = name + folder_length(name);
+    return after + (*after == '/' || *after == path_separator ? 1 : 0);
+}
+
+static std::size_t name_start(const FileIdentity &folder, const char *name)
+{
+    std::uint64_t hash = mixed(folder);
+    for (const char *c = last_part(name); *c != '\0'; ++c)
+        hash = (hash ^ folded(*c)) * 0x100000001b3ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 32U));
+}
+
+static bool same_last_part(const char *a, const char *b)
+{
+    a = last_part(a);
+    b = last_part(b);
+    if (!names_ignore_case)
+        return std::strcmp(a, b) == 0;
+    for (; *a != '\0' && folded(*a) == folded(*b); ++a, ++b) {
+    }
+    return folded(*a) == folded(*b);
+}
+
+// Where an input name's probe starts.
+struct NameSlot {
+    std::size_t operator()(const InputName &input) const
+    {
+        return name_start(input.folder, input.name);
+    }
+};
+
+// Puts `entry` into the first free slot from where its probe starts: an
+// entry is never replaced, as a file that has gone may have given its
+// identity to a new one.
+template <typename Entry, typename Start>
+static void insert(Entry *slots, std::size_t capacity, std::size_t &count, const Entry &entry)
+{
+    std::size_t i = Start()(entry) & (capacity - 1);
+    while (slots[i].name != nullptr)
+        i = (i + 1) & (capacity - 1);
+    slots[i] = entry;
+    ++count;
+}
+
+// Gives a table room for `entries` at most half full, in new slots where
+// it must grow out of `own_slots`; false where no room can be had.
+template <typename Entry, typename Start>
+static bool has_room_for(Entry *&slots, std::size_t &capacity, std::size_t &count,
+                         std::size_t entries, const Entry *own_slots)
+{
+    if (2 * entries <= capacity)
         return true;
-    std::size_t capacity = known.capacity == 0 ? 32 : known.capacity;
-    while (2 * entries > capacity)
-        capacity *= 2;
-    auto *grown = static_cast<KnownFile *>(std::calloc(capacity, sizeof(KnownFile)));
+    std::size_t grown_capacity = capacity == 0 ? 32 : capacity;
+    while (2 * entries > grown_capacity)
+        grown_capacity *= 2;
+    auto *grown = static_cast<Entry *>(std::calloc(grown_capacity, sizeof(Entry)));
     if (grown == nullptr)
         return false;
-    KnownFile *const old = known.slots;
-    const std::size_t old_capacity = known.capacity;
-    known.slots = grown;
-    known.capacity = capacity;
-    known.count = 0;
+    Entry *const old = slots;
+    const std::size_t old_capacity = capacity;
+    slots = grown;
+    capacity = grown_capacity;
+    count = 0;
     for (std::size_t i = 0; i < old_capacity; ++i)
         if (old[i].name != nullptr)
-            insert(known, old[i]);
-    if (old != known.first)
+            insert<Entry, Start>(slots, capacity, count, old[i]);
+    if (old != own_slots)
         std::free(old);
     return true;
 }
 
 bool made_room(Run &run, std::size_t files)
 {
-    return has_room_for(run.known, run.known.count + files);
+    KnownFiles &known = run.known;
+    return has_room_for<KnownFile, IdentitySlot>(known.slots, known.capacity, known.count,
+                                                 known.count + files, known.first);
 }
 
 void remember(Run &run, const KnownFile &file)
 {
-    if (has_room_for(run.known, run.known.count + 1))
-        insert(run.known, file);
+    KnownFiles &known = run.known;
+    if (made_room(run, 1))
+        insert<KnownFile, IdentitySlot>(known.slots, known.capacity, known.count, file);
+}
+
+bool made_room_for_names(Run &run, std::size_t names)
+{
+    InputNames &inputs = run.input_names;
+    return has_room_for<InputName, NameSlot>(inputs.slots, inputs.capacity, inputs.count,
+                                             inputs.count + names, nullptr);
+}
+
+void remember_input_name(Run &run, const char *name, const FileIdentity &folder, bool owned)
+{
+    InputNames &inputs = run.input_names;
+    if (made_room_for_names(run, 1))
+        insert<InputName, NameSlot>(inputs.slots, inputs.capacity, inputs.count,
+                                    {folder, name, owned});
+    else if (owned)
+        std::free(const_cast<char *>(name));
 }
 
 bool known_elsewhere(Run &run, const FileIdentity &identity, const char *name, bool answers_only,
                      FileName &earlier)
 {
     const KnownFiles &known = run.known;
-    for (std::size_t i = slot_of(known, identity);; i = (i + 1) & (known.capacity - 1)) {
+    for (std::size_t i = mixed(identity) & (known.capacity - 1);;
+         i = (i + 1) & (known.capacity - 1)) {
         const KnownFile &file = known.slots[i];
         if (file.name == nullptr)
             return false;
-        if (!same(file.identity, identity))
+        if (!same(file.identity, identity) || (answers_only && !file.is_answer))
             continue;
-        if (answers_only && !file.is_answer)
-            return false;
         // One name given twice names one file; and a file that has gone may
         // have given its identity to a new one.
-        return name_of(file, earlier) && std::strcmp(earlier.bytes, name) != 0 &&
-               leads_to(earlier.bytes, identity);
+        if (name_of(file, earlier) && std::strcmp(earlier.bytes, name) != 0 &&
+            leads_to(earlier.bytes, identity))
+            return true;
     }
 }
 
@@ -223,14 +329,39 @@ static const char same_file[] = "is the same file as %s";
     return true;
 }
 
-// Where another name of the run's files leads now to the file `name`, of
-// that identity, reports it as the same file, and is true: that name's file
-// may have been replaced since the run knew it, as an editor saves, by a
-// new file renamed over it. Each name is looked up again, so it is asked
-// only of a file that may have other names.
-[[gnu::noinline]] static bool reported_known_by_name(Run &run, const char *name,
-                                                     const FileIdentity &identity)
+// The input of the batch at whose name the symbolic link `name` ends,
+// wherever it leads and whatever stands there now; null where it is none,
+// or `name` is no link.
+static const char *input_at_end_of_link(const Run &run, const char *name)
 {
+    const InputNames &inputs = run.input_names;
+    FileName end;
+    FileIdentity folder;
+    if (inputs.count == 0 || !final_path(name, end.bytes, sizeof end.bytes) ||
+        std::strcmp(end.bytes, name) == 0 || !folder_of(end.bytes, folder))
+        return nullptr;
+    for (std::size_t i = name_start(folder, end.bytes) & (inputs.capacity - 1);
+         inputs.slots[i].name != nullptr; i = (i + 1) & (inputs.capacity - 1))
+        if (same(inputs.slots[i].folder, folder) && same_last_part(inputs.slots[i].name, end.bytes))
+            return inputs.slots[i].name;
+    return nullptr;
+}
+
+// Where `name`, of that identity, may have another name that the run must
+// not write: a batch's input that the link `name` ends at, or one of the
+// ten files' names that leads to it now, as an editor saves a file (a new
+// file renamed over the name); reports it as the same file, and is true.
+// The ten are looked up again, as they are few; a batch's inputs are found
+// by name, as they may be many.
+[[gnu::noinline]] static bool reported_by_another_name(Run &run, const char *name,
+                                                       const FileIdentity &identity)
+{
+    if (run.settings.answer) {
+        const char *const input = input_at_end_of_link(run, name);
+        if (input != nullptr)
+            fail(run, name, same_file, {input});
+        return input != nullptr;
+    }
     const KnownFiles &known = run.known;
     for (std::size_t i = 0; i < known.capacity; ++i) {
         FileName other;
@@ -288,7 +419,7 @@ void write_file(Run &run, const char *name, std::string_view text, const KnownFi
     if (file.fd < 0) {
         fail(run, name, file.why_not, {file.word});
     } else if (reported_known_elsewhere(run, name, file.identity, false) ||
-               (file.may_have_other_names && reported_known_by_name(run, name, file.identity))) {
+               (file.may_have_other_names && reported_by_another_name(run, name, file.identity))) {
         (void)close(file.fd);
     } else {
         // Written or not, it is never written again under another name.

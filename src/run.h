@@ -39,6 +39,31 @@ struct KnownFiles {
     ~KnownFiles();
 };
 
+// A name of an input of a batch, whether or not a file stands there: the
+// identity of the folder that holds it, and the input's name as given, or
+// else the name that the input, a symbolic link, leads to; either ends in
+// its name in that folder. No answer is written through a link to such a
+// name, whatever stands there when the answer is written.
+struct InputName {
+    FileIdentity folder;
+    const char *name = nullptr;
+    // Whether `name` is the run's own copy, which it frees.
+    bool owned = false;
+};
+
+// The names of a batch's inputs: an open-addressing table, grown as it
+// fills, found by a name's folder and its name there.
+struct InputNames {
+    InputName *slots = nullptr;
+    std::size_t capacity = 0;
+    std::size_t count = 0;
+
+    InputNames() = default;
+    InputNames(const InputNames &) = delete;
+    InputNames &operator=(const InputNames &) = delete;
+    ~InputNames();
+};
+
 // The room for a name that the run makes: an input's name with .in made
 // .out. A longer name has none, as no system opens one that long.
 struct FileName {
@@ -68,6 +93,7 @@ struct Run {
     // The folder held now, if any.
     HeldFolder held;
     KnownFiles known;
+    InputNames input_names;
     // errno of the first listing that standard output did not take, or 0.
     int listing_error = 0;
     bool listing_failed = false;
@@ -135,6 +161,22 @@ bool made_room(Run &run, std::size_t files);
 // Remembers a file; where no room can be had, it is not remembered.
 void remember(Run &run, const KnownFile &file);
 
+// The length of the folder part of a name, before its last separator: 0
+// for a name in the run's folder. A root keeps its separator.
+std::size_t folder_length(const char *name);
+
+// The identity of the folder that holds the file `name`; false where it
+// has none to be had.
+bool folder_of(const char *name, FileIdentity &folder);
+
+// Makes room in the table of input names for `names` more; false where
+// the memory for it cannot be had.
+bool made_room_for_names(Run &run, std::size_t names);
+
+// Remembers `name`, in the folder of identity `folder`, as a name of an
+// input of the batch; an `owned` name is freed with the run.
+void remember_input_name(Run &run, const char *name, const FileIdentity &folder, bool owned);
+
 // Whether the run knows the file of that identity under another name that
 // still leads to it, which is then in `earlier`. With `answers_only`, only
 // answers that the run wrote count.
@@ -149,7 +191,8 @@ bool reported_known_elsewhere(Run &run, const char *name, const FileIdentity &id
 
 // Writes `text` as the whole of the file `name`, as every file of a run is
 // written: only a regular file, created where absent and never through a
-// link; never one that the run knows under another name; emptied only once
+// link; never one that the run knows under another name, nor, through a
+// symbolic link, one at the name of an input of the batch; emptied only once
 // it is known for a file of its own and the text fits the file size limit;
 // and written with a stop held off until it is done (see catch_stops()), so that
 // it is left as it was or complete. A file that fails is reported, and the
