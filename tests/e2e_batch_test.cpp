@@ -254,66 +254,121 @@ TEST_F(Generator, AnswersABatchWholeOrNotAtAllUnderAMemoryLimit)
     EXPECT_GT(answered, 0);
 }
 
-// t.out leads to victim.in, an input of the batch that an editor saves
-// while the batch runs, as editors save: a new file renamed over the name.
-// Whenever the save comes, victim.in is never written: t.out is reported
-// as the same file, or written into the file that the save replaced.
-// Rounds go on for a time budget, each saving at another moment.
-TEST_F(Generator, AnswersNoInputThatAnEditorSavesDuringTheBatch)
+// An input that an editor saves while a batch runs, as editors save (a
+// new file written beside and renamed over the name), where the answer of
+// another input of the batch is a symbolic link to it.
+struct SaveCase {
+    const char *name;
+    // The input that is saved, and the name that the save replaces: the
+    // input itself, or where the input, a link, leads.
+    const char *victim;
+    const char *saved;
+    // The input whose answer is the link, and the link's target.
+    const char *linked;
+    const char *link_target;
+    // Whether the victim is named first and is not there at the start, or
+    // is named last and is there.
+    bool victim_first;
+    // Whether another run holds the folder for its first 300 ms.
+    bool folder_held;
+    // When the save comes, after the start: at a moment drawn in between.
+    int earliest_ms;
+    int latest_ms;
+};
+
+void PrintTo(const SaveCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SavedDuringTheBatch : public Generator, public testing::WithParamInterface<SaveCase> {};
+
+// Whatever moment the save comes at, the saved input is never written:
+// the answer that leads to it is reported as the same file. Rounds go on
+// for a time budget, each saving at a moment drawn from the row's span.
+TEST_P(SavedDuringTheBatch, WritesNoAnswerIntoTheInput)
 {
     if (on_windows)
         GTEST_SKIP() << "the link is made with Linux's call";
-    constexpr char t_input[] = "1\n6\n1\n";
+    const SaveCase &row = GetParam();
+    static constexpr char saved_text[] = "1\n1\n7\n";
     std::vector<std::string> arguments = {"--line-ends=lf", "--answer"};
+    if (row.victim_first)
+        arguments.emplace_back(row.victim);
     for (int k = 0; k < 3000; ++k) {
-        const std::string name = "f" + std::to_string(k) + ".in";
+        const std::string name = "x" + std::to_string(k) + ".in";
         write_file(folder.path() / name, right_input);
         arguments.push_back(name);
     }
-    write_file(folder.path() / "t.in", t_input);
-    fs::create_symlink("victim.in", folder.path() / "t.out");
-    arguments.insert(arguments.end(), {"t.in", "victim.in"});
-    const fs::path victim = folder.path() / "victim.in";
-    const fs::path saved = folder.path() / "victim.in.new";
-    const auto save = [&] {
-        write_file(saved, right_input);
-        fs::rename(saved, victim);
+    arguments.emplace_back(row.linked);
+    if (!row.victim_first)
+        arguments.emplace_back(row.victim);
+    const fs::path saved = folder.path() / row.saved;
+    fs::create_directories(saved.parent_path());
+    if (std::strcmp(row.victim, row.saved) != 0)
+        fs::create_symlink(row.saved, folder.path() / row.victim);
+    write_file(folder.path() / row.linked, "1\n1\n5\n");
+    const std::string linked = row.linked;
+    const std::string answer_link = linked.substr(0, linked.size() - 3) + ".out";
+    fs::create_symlink(row.link_target, folder.path() / answer_link);
+    const auto save = [&saved] {
+        const fs::path beside = saved.parent_path() / "victim.tmp";
+        write_file(beside, saved_text);
+        fs::rename(beside, saved);
     };
-    save();
-    // How long a batch takes here, over which the saves are spread.
-    const auto first = std::chrono::steady_clock::now();
-    (void)run_generator(folder.path(), arguments);
-    const auto batch = std::chrono::steady_clock::now() - first;
     // The seed is fixed, so that a failure comes back on every run.
     // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
-    std::mt19937 random(20270102);
-    std::uniform_int_distribution<long long> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(batch).count());
-    const std::string reported = "gradegen: t.out: is the same file as victim.in\n";
+    std::mt19937 random(20270105);
+    std::uniform_int_distribution<int> moment(row.earliest_ms * 1000, row.latest_ms * 1000);
+    const std::string same_file = "gradegen: " + answer_link + ": is the same file as ";
     int rounds = 0;
+    int written = 0;
     int refused = 0;
-    int written_aside = 0;
     const auto start = std::chrono::steady_clock::now();
     do {
         ++rounds;
+        if (row.victim_first)
+            fs::remove(saved);
+        else
+            write_file(saved, right_input);
+        int held = -1;
+        if (row.folder_held) {
+            held = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_EQ(flock(held, LOCK_EX), 0) << std::strerror(errno);
+        }
+        const auto begun = std::chrono::steady_clock::now();
         StartedRun run = start_generator(folder.path(), arguments);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        std::this_thread::sleep_until(begun + std::chrono::microseconds(moment(random)));
         save();
+        if (held >= 0) {
+            std::this_thread::sleep_until(begun + std::chrono::milliseconds(300));
+            close(held);
+        }
         const Outcome outcome = finished(run);
         SCOPED_TRACE(describe("round " + std::to_string(rounds), outcome));
-        ASSERT_EQ(read_file(victim), right_input);
-        EXPECT_EQ(read_file(folder.path() / "victim.out"), "35");
-        if (outcome.err == reported && outcome.status == 1)
-            ++refused;
-        else if (outcome.err.empty() && outcome.status == 0)
-            ++written_aside;
-        else
-            ADD_FAILURE() << "neither refused nor written aside";
+        written += read_file(saved) != saved_text ? 1 : 0;
+        ASSERT_EQ(read_file(saved), saved_text);
+        EXPECT_EQ(outcome.status, 1);
+        refused += outcome.err.find(same_file) != std::string::npos ? 1 : 0;
     } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3));
-    std::cout << "of " << rounds << " rounds, t.out was refused in " << refused
-              << " and written into a replaced file in " << written_aside << "\n";
+    std::cout << "of " << rounds << " rounds, " << row.victim << " was written in " << written
+              << ", and " << answer_link << " refused in " << refused << "\n";
+    EXPECT_EQ(written, 0);
     EXPECT_GT(refused, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, SavedDuringTheBatch,
+                         testing::Values(SaveCase{"ThereAtTheStart", "victim.in", "victim.in",
+                                                  "t.in", "victim.in", false, false, 10, 30},
+                                         SaveCase{"MadeAfterTheStart", "c.in", "c.in", "a.in",
+                                                  "c.in", true, false, 50, 50},
+                                         SaveCase{"MadeWhileTheBatchWaitsForItsFolder", "c.in",
+                                                  "c.in", "a.in", "c.in", true, true, 50, 50},
+                                         SaveCase{"BehindALink", "victim.in", "kept/victim.in",
+                                                  "t.in", "kept/victim.in", false, false, 10, 30}),
+                         [](const testing::TestParamInfo<SaveCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A folder costs its descriptors only while the run works in it, so that a
 // batch over more folders than the run may have descriptors is answered.
