@@ -141,8 +141,9 @@ OpenedFile opened_for_reading(const char *name, bool found_regular = false);
 bool leads_to(const char *name, const FileIdentity &identity);
 
 // Puts into `path`, of `room` bytes, the name that `name` leads to past
-// the symbolic links that its last part is: `name` itself where it is
-// none. False where that cannot be had.
+// the symbolic links that its last part is, whether or not anything stands
+// there: `name` itself where it is no link. False where that cannot be
+// had.
 bool final_path(const char *name, char *path, std::size_t room);
 
 // Whether two names that differ only in the case of their letters name one

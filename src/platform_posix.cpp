@@ -391,7 +391,8 @@ bool leads_to(const char *name, const FileIdentity &identity)
 }
 
 // A link is followed as the system follows one, to a bound, and a link's
-// relative target is read from the link's own folder.
+// relative target is read from the link's own folder. A link to nothing
+// ends at the name where nothing is, as a file may be made there.
 bool final_path(const char *name, char *path, std::size_t room)
 {
     const std::size_t length = std::strlen(name);
@@ -401,7 +402,7 @@ bool final_path(const char *name, char *path, std::size_t room)
     for (int links = 0; links < 40; ++links) {
         struct stat status {};
         if (lstat(path, &status) != 0)
-            return false;
+            return errno == ENOENT;
         if (!S_ISLNK(status.st_mode))
             return true;
         char target[4096];

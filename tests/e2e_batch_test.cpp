@@ -357,18 +357,19 @@ TEST_P(SavedDuringTheBatch, WritesNoAnswerIntoTheInput)
     EXPECT_GT(refused, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, SavedDuringTheBatch,
-                         testing::Values(SaveCase{"ThereAtTheStart", "victim.in", "victim.in",
-                                                  "t.in", "victim.in", false, false, 10, 30},
-                                         SaveCase{"MadeAfterTheStart", "c.in", "c.in", "a.in",
-                                                  "c.in", true, false, 50, 50},
-                                         SaveCase{"MadeWhileTheBatchWaitsForItsFolder", "c.in",
-                                                  "c.in", "a.in", "c.in", true, true, 50, 50},
-                                         SaveCase{"BehindALink", "victim.in", "kept/victim.in",
-                                                  "t.in", "kept/victim.in", false, false, 10, 30}),
-                         [](const testing::TestParamInfo<SaveCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SavedDuringTheBatch,
+    testing::Values(SaveCase{"ThereAtTheStart", "victim.in", "victim.in", "t.in", "victim.in",
+                             false, false, 10, 30},
+                    SaveCase{"MadeAfterTheStart", "c.in", "c.in", "a.in", "c.in", true, false, 50,
+                             50},
+                    SaveCase{"MadeWhileTheBatchWaitsForItsFolder", "c.in", "c.in", "a.in", "c.in",
+                             true, true, 50, 50},
+                    SaveCase{"BehindALink", "victim.in", "kept/victim.in", "t.in", "kept/victim.in",
+                             false, false, 10, 30},
+                    SaveCase{"BehindALinkToNothingAtTheStart", "c.in", "kept/c.in", "a.in",
+                             "kept/c.in", true, false, 50, 50}),
+    [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
 
 // A folder costs its descriptors only while the run works in it, so that a
 // batch over more folders than the run may have descriptors is answered.
