@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <thread>
 
 namespace {
@@ -520,7 +521,7 @@ TEST_F(Generator, StoppedInADropFolderLeavesNoHoldFile)
 
 // A stop at any moment of a run in a drop folder, from its start on,
 // leaves no hold file: rounds for a time budget, each stopped after a
-// delay that grows with the round, writers and checks by turns. The stops
+// delay drawn from the run's first 4 ms, writers and checks by turns. The stops
 // are a termination, a quit and a broken pipe sent, and a check whose
 // standard output is a pipe that nothing reads, as `gradegen --check |
 // true` gives it, which ends as other tools end there: by the signal, and
@@ -534,6 +535,10 @@ TEST_F(Generator, StoppedAtAnyMomentLeavesNoHoldFile)
     fs::permissions(folder.path(), fs::perms(0333));
     constexpr int closed_pipe = 0;
     const int stops[] = {SIGTERM, SIGQUIT, SIGPIPE, closed_pipe};
+    // The seed is fixed, so that a failure comes back on every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937 random(20270105);
+    std::uniform_int_distribution<int> delay(0, 4000);
     const auto budget = std::chrono::seconds(4);
     const auto start = std::chrono::steady_clock::now();
     int rounds = 0;
@@ -556,7 +561,7 @@ TEST_F(Generator, StoppedAtAnyMomentLeavesNoHoldFile)
         if (stop == closed_pipe) {
             close(ends[1]);
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(100 * (rounds % 40)));
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             kill(run.child, stop);
         }
         const Outcome outcome = finished(run);
