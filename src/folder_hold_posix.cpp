@@ -274,10 +274,11 @@ static bool made_lately(const struct stat &file)
 
 // Waits in turn until no run holds the hold file `file` of another user,
 // who may remove it from `folder`, so that the run of its owner lets go of
-// it and removes it. False where the run may try again: the file is gone, and the run
-// makes its own; or it is new, and its maker may lock it yet, for which
-// the run pauses. True where the run gives up, with errno set: where the
-// file still stands there and nobody's run holds it, `in_the_way` says so.
+// it and removes it. False where the run may try again: the file is gone,
+// and the run makes its own; or it is new, and its maker may lock it yet,
+// for which the run pauses. True where the run gives up, with errno set:
+// where the file still stands there and nobody's run holds it,
+// `in_the_way` says so.
 static bool another_users_file_left(int file, const struct stat &opened, int folder,
                                     Deadline &deadline, const char *&in_the_way)
 {

@@ -35,5 +35,6 @@ void undo_at_stop(void (*undo)());
 // tools: nothing may read what the run would say.
 bool stops_silently(int signal);
 
-// The words of a signal that asked the run to stop, such as "Terminated".
+// The words of a signal that asked the run to stop and that a message
+// names, such as "Terminated".
 const char *stop_words(int signal);

@@ -96,8 +96,6 @@ const char *stop_words(int signal)
         return "Terminated";
     case SIGQUIT:
         return "Quit";
-    case SIGPIPE:
-        return "Broken pipe";
     default:
         return "Hangup";
     }
