@@ -182,7 +182,7 @@ void mending_command(const Run &run, const char *command_name, Mending kind,
 // refused, which is reported under `name`; `command_name` is its name in
 // the command that a reason gives, null for standard input.
 bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const char *command_name,
-               Case &test_case)
+               Case &test_case, FileText *text = nullptr)
 {
     char bytes[input_read_limit];
     std::string_view seen;
@@ -194,8 +194,14 @@ bool read_case(Run &run, int fd, std::uint64_t size, const char *name, const cha
     FaultWords words;
     const InputFault fault =
         read_input_text(seen, seen.size() < sizeof bytes, run.settings.line_ends, test_case, words);
-    if (!fault.has_reason())
+    if (!fault.has_reason()) {
+        // An input that the form takes fits a file's text.
+        if (text != nullptr && seen.size() <= sizeof text->bytes) {
+            std::memcpy(text->bytes, seen.data(), seen.size());
+            text->length = seen.size();
+        }
         return true;
+    }
     const AgainWords again = again_words(run);
     if (fault.has_token())
         fail(run, name, fault.reason, {fault.token});
@@ -528,18 +534,18 @@ void remember_names_of(Run &run, const char *name, const FileIdentity &folder)
 
 } // namespace
 
-bool read_input_file(Run &run, const char *name, Case &test_case)
+bool read_input_file(Run &run, const char *name, Case &test_case, FileText &text)
 {
     if (name == nullptr) {
         read_standard_input_as_bytes();
-        return read_case(run, STDIN_FILENO, 0, "standard input", nullptr, test_case);
+        return read_case(run, STDIN_FILENO, 0, "standard input", nullptr, test_case, &text);
     }
     const OpenedFile input = opened_for_reading(name);
     if (input.fd < 0) {
         fail(run, name, input.why_not, {input.word});
         return false;
     }
-    const bool read = read_case(run, input.fd, input.size, name, name, test_case);
+    const bool read = read_case(run, input.fd, input.size, name, name, test_case, &text);
     (void)close(input.fd);
     return read;
 }

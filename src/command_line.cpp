@@ -35,7 +35,7 @@ static const char usage[] =
     "   or: gradegen [--check] --answer [--line-ends=lf|crlf] [-C DIR]... [FILE]...\n"
     "   or: gradegen --strength [--line-ends=lf|crlf] [-C DIR]...\n"
     "          [--wrong=PROGRAM]... [--right=PROGRAM]... [--time-limit=SECONDS]\n"
-    "          [--tries=N] [--seed=N] [--table] [FILE]...\n"
+    "          [--memory-limit=MIB] [--tries=N] [--seed=N] [--table] [FILE]...\n"
     "Writes the grading data of tests 6 to 10 into the current folder: the input\n"
     "files .6.in to .10.in and the expected-output files .6.out to .10.out.\n"
     "Files of those names are replaced; a name that is a link is written through\n"
@@ -67,9 +67,12 @@ static const char usage[] =
     "                  tells where the set does not\n"
     "      --table     with --strength: list the verdicts as a grid too, a row for\n"
     "                  each test and a column for each solution\n"
-    "      --time-limit=SECONDS, --tries=N, --seed=N\n"
-    "                  each run's time limit (2), the search's most tests\n"
-    "                  (2000), and where it starts (1)\n"
+    "      --time-limit=SECONDS, --memory-limit=MIB\n"
+    "                  with --strength: the processor time (2) and the resident\n"
+    "                  memory in MiB (256) that a run may use; one that sleeps\n"
+    "                  or waits is ended at twice the time limit and a second\n"
+    "      --tries=N, --seed=N\n"
+    "                  the search's most tests (2000), and where it starts (1)\n"
     "      --line-ends=lf|crlf\n"
     "                  end the lines of the input files with LF or with CR LF,\n"
     "                  in writing and in checking (default: %s); the value\n"
@@ -324,7 +327,7 @@ struct StrengthOption {
 };
 constexpr StrengthOption strength_options[] = {
     {"--wrong", "./w1"}, {"--right", "./right"}, {"--time-limit", "2"},
-    {"--tries", "100"},  {"--seed", "7"},
+    {"--memory-limit", "256"}, {"--tries", "100"}, {"--seed", "7"},
 };
 
 // Whether `word` is one of the options that only --strength takes.
@@ -359,6 +362,12 @@ static Valued strength_option(std::string_view word, Settings &settings)
             return refused_value(
                 "--time-limit takes seconds from 0.001 to 600, as in --time-limit=2, not '%s'",
                 {value});
+    } else if (begins_with(word, "--memory-limit=")) {
+        if (!whole_number(value, 1, 65536, number))
+            return refused_value(
+                "--memory-limit takes MiB from 1 to 65536, as in --memory-limit=256, not '%s'",
+                {value});
+        settings.memory_limit_mib = static_cast<std::uint32_t>(number);
     } else if (begins_with(word, "--tries=")) {
         if (!whole_number(value, 0, 1000000, number))
             return refused_value("--tries takes a whole number from 0 to 1000000, not '%s'",

@@ -1,12 +1,16 @@
 // Runs of a setter's program on POSIX systems. Each run is a child in a
-// process group of its own, so that its children end with it; the runs are
-// watched by one loop, which a pipe that the SIGCHLD handler writes wakes
-// when a child ends.
+// process group of its own, so that its children end with it, and dies
+// with gradegen (on Linux, by a parent-death signal); the runs are watched
+// by one loop, which a pipe that the SIGCHLD handler writes wakes when a
+// child ends. A run's time is its processor time, and its memory its
+// resident memory, as wait4() tells them at its end; on Linux they are
+// also watched while it goes on, and a run past either is killed.
 #include "jobs.h"
 
+#include "run_folders_posix.h"
+#include "run_processes_posix.h"
 #include "stops.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -15,6 +19,7 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <sched.h>
+#include <sys/prctl.h>
 #endif
 
 #include <algorithm>
@@ -28,6 +33,8 @@
 namespace {
 
 constexpr std::size_t most_slots = 64;
+// How often a running program's time and memory are looked at.
+constexpr std::int64_t sample_every_ms = 10;
 
 // A run in progress: its child, its pipes and its folder.
 struct Slot {
@@ -37,25 +44,36 @@ struct Slot {
     int errors = -1;
     bool exited = false;
     int status = 0;
-    // The most memory that it held, in KiB.
+    // The most resident memory that it held, in KiB, and its processor
+    // time.
     long peak_kib = 0;
+    std::uint32_t processor_ms = 0;
     JobEnd::How killed_for = JobEnd::How::printed;
     std::int64_t deadline_ms = 0;
-    // Whether its folder is there, and when it was made.
+    std::int64_t sampled_ms = 0;
+    // Its folder's name, a number that no other folder of the batch had;
+    // whether it is there, and when it was made.
+    unsigned folder_number = 0;
     bool folder_made = false;
     timespec folder_changed{};
 };
 
-// The folder that holds the runs' folders, and the pipe that wakes the
-// loop.
+// The folder that holds the runs' folders, and the runs.
 struct Room {
-    char path[4096] = {};
-    int fd = -1;
+    BatchFolder folder;
     Slot slots[most_slots];
     std::size_t slot_count = 0;
+    unsigned folders_made = 0;
+    RunBounds bounds{};
+    RoomTrouble *trouble = nullptr;
 };
 
 int woken_pipe[2] = {-1, -1};
+
+// The variables that each run's own are put in place of: its folder is its
+// home and holds its temporary files.
+constexpr const char *own_variables[] = {"TMPDIR", "TMP", "TEMP", "HOME"};
+constexpr std::size_t own_count = sizeof own_variables / sizeof own_variables[0];
 
 // What a child needs until it execs, and where it leaves why it could not:
 // one for each slot, kept apart from the slot's other state, as the child
@@ -66,11 +84,19 @@ struct RunStart {
     int input;
     int output;
     int errors;
+    pid_t parent;
+    rlim_t processor_s;
     char folder[4200];
+    char own[own_count][4216];
+    // The environment: gradegen's, with the run's own variables.
+    char **environment;
     volatile int start_error;
     alignas(16) char child_stack[32768];
 };
 RunStart run_starts[most_slots];
+// Room for every slot's environment.
+char **environments = nullptr;
+std::size_t environment_size = 0;
 
 // The signals whose handling is not the default while runs start, which
 // each run sets back: noted once, in the parent, so that the child makes
@@ -111,43 +137,52 @@ std::int64_t now_ms()
     return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-// The path of slot k's folder, or of its input with `suffix` ".in".
-void slot_path(const Room &room, std::size_t k, const char *suffix, char (&path)[4200])
+bool own_variable(const char *entry)
 {
-    (void)std::snprintf(path, sizeof path, "%s/%zu%s", room.path, k, suffix);
+    for (const char *name : own_variables) {
+        const std::size_t length = std::strlen(name);
+        if (std::strncmp(entry, name, length) == 0 && entry[length] == '=')
+            return true;
+    }
+    return false;
 }
 
-// Removes what a program left in its folder, and the folder: a folder that
-// the program made unreadable is made readable first, and links are
-// removed, never followed.
-bool removed_tree(int parent, const char *name, int depth)
+// Sets slot k's environment to gradegen's, with its own variables naming
+// its folder.
+void set_environment(std::size_t k)
 {
-    if (unlinkat(parent, name, AT_REMOVEDIR) == 0 || unlinkat(parent, name, 0) == 0 ||
-        errno == ENOENT)
-        return true;
-    if (depth > 64)
-        return false;
-    (void)fchmodat(parent, name, S_IRWXU, 0);
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR *const folder = fdopendir(fd);
-    if (folder == nullptr) {
-        (void)close(fd);
-        return false;
+    RunStart &start = run_starts[k];
+    char **const environment = environments + k * environment_size;
+    std::size_t count = 0;
+    for (char **entry = environ; *entry != nullptr && count + own_count + 1 < environment_size;
+         ++entry)
+        if (!own_variable(*entry))
+            environment[count++] = *entry;
+    for (std::size_t v = 0; v < own_count; ++v) {
+        (void)std::snprintf(start.own[v], sizeof start.own[v], "%s=%s", own_variables[v],
+                            start.folder);
+        environment[count++] = start.own[v];
     }
-    bool removed = true;
-    while (const dirent *entry = readdir(folder))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            removed = removed_tree(dirfd(folder), entry->d_name, depth + 1) && removed;
-    (void)closedir(folder);
-    return unlinkat(parent, name, AT_REMOVEDIR) == 0 && removed;
+    environment[count] = nullptr;
+    start.environment = environment;
+}
+
+// Makes room for every slot's environment; false where there is none.
+bool made_room_for_environments(std::size_t slots)
+{
+    std::size_t entries = 0;
+    while (environ[entries] != nullptr)
+        ++entries;
+    environment_size = entries + own_count + 1;
+    std::free(environments);
+    environments = static_cast<char **>(std::calloc(slots * environment_size, sizeof(char *)));
+    return environments != nullptr;
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the resource, then its bound.
-void set_limit(int resource, rlim_t value)
+void set_limit(int resource, rlim_t soft, rlim_t hard)
 {
-    const rlimit limit{value, value};
+    const rlimit limit{soft, hard};
     (void)setrlimit(resource, &limit);
 }
 
@@ -164,53 +199,132 @@ void set_limit(int resource, rlim_t value)
     for (std::size_t k = 0; k < room_signals.count; ++k)
         (void)sigaction(room_signals.numbers[k], &plain, nullptr);
     (void)setpgid(0, 0);
+#ifdef __linux__
+    // It dies with gradegen, also where gradegen is killed.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || getppid() != start.parent) {
+        start.start_error = ESRCH;
+        _exit(127);
+    }
+#endif
     if (dup2(start.input, 0) < 0 || dup2(start.output, 1) < 0 || dup2(start.errors, 2) < 0 ||
         chdir(start.folder) != 0) {
         start.start_error = errno;
         _exit(127);
     }
-    set_limit(RLIMIT_AS, memory_bound);
-    set_limit(RLIMIT_CORE, 0);
+    // A bound on processor time where gradegen cannot watch it, well past
+    // the limit, which the parent judges.
+    set_limit(RLIMIT_CPU, start.processor_s, start.processor_s + 1);
+    set_limit(RLIMIT_CORE, 0, 0);
     sigset_t none{};
     (void)sigemptyset(&none);
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);
     char *const words[] = {const_cast<char *>(start.program), nullptr};
-    (void)execve(start.program, words, environ);
+    (void)execve(start.program, words, start.environment);
     start.start_error = errno;
     _exit(127);
 }
 
-// Writes the job's input where slot k's run reads it, over the last run's,
-// and opens it read-only; -1 where it cannot.
-int input_of(const Room &room, std::size_t k, const Job &job)
+bool wrote_all(int fd, const Job &job)
+{
+    std::size_t written = 0;
+    while (written < job.input.size()) {
+        const ssize_t length = write(fd, job.input.data() + written, job.input.size() - written);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            return false;
+        written += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// The job's input in a file of slot k's name, opened read-only, where no
+// file without a name can be had: it is opened by the name, never
+// following a link nor waiting on a FIFO, must be the file written, and
+// loses its name at once, so that no program can put another in its place.
+int named_input(const Room &room, std::size_t k, const Job &job)
 {
     char name[32];
     (void)std::snprintf(name, sizeof name, "%zu.in", k);
-    const int fd = openat(room.fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    (void)unlinkat(room.folder.fd, name, 0);
+    const int fd = openat(room.folder.fd, name,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return -1;
-    const bool written =
-        write(fd, job.input.data(), job.input.size()) == static_cast<ssize_t>(job.input.size());
+    int input = wrote_all(fd, job)
+                    ? openat(room.folder.fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                    : -1;
+    struct stat written {};
+    struct stat opened {};
+    if (input >= 0 && (fstat(fd, &written) != 0 || fstat(input, &opened) != 0 ||
+                       written.st_ino != opened.st_ino || written.st_dev != opened.st_dev ||
+                       fcntl(input, F_SETFL, 0) != 0)) {
+        (void)close(input);
+        input = -1;
+        errno = EEXIST;
+    }
+    const int error = errno;
+    (void)unlinkat(room.folder.fd, name, 0);
     (void)close(fd);
-    return written ? openat(room.fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    errno = error;
+    return input;
+}
+
+// The job's input, the test's own bytes, in a file that has no name and
+// is opened read-only for the run alone; -1, with errno set, where it
+// cannot be written.
+int input_of(const Room &room, std::size_t k, const Job &job)
+{
+#if defined(__linux__) && defined(O_TMPFILE)
+    const int fd = openat(room.folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        int input = -1;
+        if (wrote_all(fd, job)) {
+            char self[48];
+            (void)std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            input = open(self, O_RDONLY | O_CLOEXEC);
+        }
+        const int error = errno;
+        (void)close(fd);
+        errno = error;
+        if (input >= 0 || errno != ENOENT)
+            return input;
+    }
+#endif
+    return named_input(room, k, job);
+}
+
+// The name of slot k's folder in the batch folder.
+struct FolderName {
+    char text[16];
+};
+
+FolderName folder_name(const Slot &slot)
+{
+    FolderName name;
+    (void)std::snprintf(name.text, sizeof name.text, "%u", slot.folder_number);
+    return name;
 }
 
 // Makes slot k's folder, where the last run did not leave it as it was
-// made; false where it cannot.
+// made, under a name that no folder of the batch had; false where it
+// cannot.
 bool made_folder(Room &room, std::size_t k)
 {
     Slot &slot = room.slots[k];
     if (slot.folder_made)
         return true;
-    char name[32];
-    (void)std::snprintf(name, sizeof name, "%zu", k);
+    slot.folder_number = room.folders_made++;
+    const FolderName name = folder_name(slot);
     struct stat made {};
-    if (mkdirat(room.fd, name, S_IRWXU) != 0 ||
-        fstatat(room.fd, name, &made, AT_SYMLINK_NOFOLLOW) != 0)
+    if (mkdirat(room.folder.fd, name.text, S_IRWXU) != 0 ||
+        fstatat(room.folder.fd, name.text, &made, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     slot.folder_made = true;
     slot.folder_changed = made.st_ctim;
+    (void)std::snprintf(run_starts[k].folder, sizeof run_starts[k].folder, "%s/%s",
+                        room.folder.path, name.text);
+    set_environment(k);
     return true;
 }
 
@@ -267,23 +381,37 @@ pid_t spawned(RunStart &start)
     return pid;
 }
 
+// Sets slot k to a new run's state, keeping what it knows of its folder.
+void renew(Slot &slot, std::size_t job, std::int64_t deadline_ms)
+{
+    Slot renewed;
+    renewed.folder_number = slot.folder_number;
+    renewed.folder_made = slot.folder_made;
+    renewed.folder_changed = slot.folder_changed;
+    renewed.job = job;
+    renewed.deadline_ms = deadline_ms;
+    renewed.sampled_ms = now_ms();
+    slot = renewed;
+}
+
 // Starts job `job` in slot k; false, with `error` set, where it cannot.
-bool started(Room &room, std::size_t k, const Job &job, std::uint32_t time_limit_ms, int &error)
+bool started(Room &room, std::size_t k, const Job jobs[], std::size_t job, int &error)
 {
     Slot &slot = room.slots[k];
     RunStart &start = run_starts[k];
-    slot_path(room, k, "", start.folder);
     int output[2] = {-1, -1};
     int errors[2] = {-1, -1};
     // The child reads `start` until it execs, so it is left as it is; the
     // parent's own copies of the ends are closed.
-    int input = made_folder(room, k) ? input_of(room, k, job) : -1;
+    int input = made_folder(room, k) ? input_of(room, k, jobs[job]) : -1;
     pid_t pid = -1;
     if (input >= 0 && pipe2(output, O_CLOEXEC) == 0 && pipe2(errors, O_CLOEXEC) == 0) {
-        start.program = job.program;
+        start.program = jobs[job].program;
         start.input = input;
         start.output = output[1];
         start.errors = errors[1];
+        start.parent = getpid();
+        start.processor_s = room.bounds.time_limit_ms / 1000 + 2;
         start.start_error = 0;
         pid = spawned(start);
     }
@@ -291,14 +419,9 @@ bool started(Room &room, std::size_t k, const Job &job, std::uint32_t time_limit
     close_pipe(output[1]);
     close_pipe(errors[1]);
     close_pipe(input);
-    const bool folder_made = slot.folder_made;
-    const timespec folder_changed = slot.folder_changed;
-    slot = Slot{};
-    slot.folder_made = folder_made;
-    slot.folder_changed = folder_changed;
+    renew(slot, job, now_ms() + room.bounds.wall_bound_ms);
     slot.output = output[0];
     slot.errors = errors[0];
-    slot.deadline_ms = now_ms() + time_limit_ms;
     if (pid > 0) {
         slot.pid = pid;
         return true;
@@ -308,31 +431,45 @@ bool started(Room &room, std::size_t k, const Job &job, std::uint32_t time_limit
     return false;
 }
 
+// Notes the first folder that could not be removed, which is then never
+// used again.
+void note_left(Room &room, const char *path)
+{
+    if (room.trouble->folder_left)
+        return;
+    room.trouble->reason = failure_reason();
+    room.trouble->folder_left = true;
+    (void)std::snprintf(room.trouble->folder, sizeof room.trouble->folder, "%s", path);
+}
+
 // Leaves slot k's folder for the next run where its run changed nothing
 // there, as the folder's change time tells; otherwise removes it, with
 // whatever the run left in it.
 void cleaned(Room &room, std::size_t k)
 {
     Slot &slot = room.slots[k];
-    char name[32];
-    (void)std::snprintf(name, sizeof name, "%zu", k);
+    const FolderName name = folder_name(slot);
     struct stat now {};
-    if (slot.folder_made && fstatat(room.fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (slot.folder_made && fstatat(room.folder.fd, name.text, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(now.st_mode) && now.st_ctim.tv_sec == slot.folder_changed.tv_sec &&
         now.st_ctim.tv_nsec == slot.folder_changed.tv_nsec)
         return;
-    (void)removed_tree(room.fd, name, 0);
+    if (slot.folder_made && !removed_tree(room.folder.fd, name.text))
+        note_left(room, run_starts[k].folder);
     slot.folder_made = false;
 }
 
-// Waits for the run's leader, and notes how it ended and the memory that
-// it held.
+// Waits for the run's leader, and notes how it ended and what it used.
 void reap(Slot &slot)
 {
     rusage usage{};
     while (wait4(slot.pid, &slot.status, 0, &usage) < 0 && errno == EINTR) {
     }
     slot.peak_kib = usage.ru_maxrss;
+    const auto ms = [](const timeval &time) {
+        return std::int64_t{time.tv_sec} * 1000 + time.tv_usec / 1000;
+    };
+    slot.processor_ms = static_cast<std::uint32_t>(ms(usage.ru_utime) + ms(usage.ru_stime));
     slot.exited = true;
 }
 
@@ -345,38 +482,86 @@ void kill_run(Slot &slot, JobEnd::How why)
     if (!slot.exited)
         slot.killed_for = why;
     (void)kill(-slot.pid, SIGKILL);
-    if (!slot.exited) {
+    if (!slot.exited)
         reap(slot);
-    }
+}
+
+// The live runs, whose processes are spared when those that left their
+// runs are ended.
+struct Live {
+    pid_t leaders[most_slots];
+    const char *folders[most_slots];
+    LiveRuns runs{leaders, folders, 0};
+};
+
+Live live_runs(const Room &room)
+{
+    Live live;
+    for (std::size_t k = 0; k < room.slot_count; ++k)
+        if (room.slots[k].pid != 0 && !room.slots[k].exited) {
+            live.leaders[live.runs.count] = room.slots[k].pid;
+            live.folders[live.runs.count++] = run_starts[k].folder;
+        }
+    return live;
 }
 
 // Notes the runs whose leader has ended: their groups are killed then, so
 // that a child that outlives the program ends too, and the pipe that it
-// holds reaches its end.
+// holds reaches its end; so are the processes that left a run that ended.
 void note_ended(Room &room)
 {
+    bool any_ended = false;
     for (std::size_t k = 0; k < room.slot_count; ++k) {
         Slot &slot = room.slots[k];
-        if (slot.pid == 0 || slot.exited)
+        if (slot.pid == 0)
             continue;
+        any_ended = any_ended || slot.exited;
         siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(slot.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        if (!slot.exited &&
+            waitid(P_PID, static_cast<id_t>(slot.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == slot.pid) {
             (void)kill(-slot.pid, SIGKILL);
             reap(slot);
+            any_ended = true;
         }
     }
+    if (any_ended)
+        (void)end_escaped(live_runs(room).runs);
 }
 
-void read_output(Slot &slot, JobEnd &end)
+// Kills a run that has used more processor time or memory than its
+// limits, as Linux tells while it goes on.
+void watch_use(Room &room, Slot &slot)
+{
+    const std::int64_t now = now_ms();
+    if (slot.exited || now - slot.sampled_ms < sample_every_ms)
+        return;
+    slot.sampled_ms = now;
+    ProcessUse use;
+    if (!process_use(slot.pid, use))
+        return;
+    if (use.processor_ms > room.bounds.time_limit_ms)
+        kill_run(slot, JobEnd::How::time_limit);
+    else if (use.resident > room.bounds.memory_limit)
+        kill_run(slot, JobEnd::How::memory_limit);
+}
+
+// Reads what the run wrote on one of its pipes: its output, which is
+// judged and bounded, or its standard error, of which the start is kept
+// and the rest drained as fast.
+void read_pipe(Slot &slot, int &pipe, JobEnd &end)
 {
     // Kept off the stack, which a message's few bytes are meant to fit.
     static char bytes[65536];
-    const ssize_t length = read(slot.output, bytes, sizeof bytes);
+    const ssize_t length = read(pipe, bytes, sizeof bytes);
     if (length < 0 && errno == EINTR)
         return;
     if (length <= 0) {
-        close_pipe(slot.output);
+        close_pipe(pipe);
+        return;
+    }
+    if (&pipe == &slot.errors) {
+        take_errors(end, bytes, static_cast<std::size_t>(length));
         return;
     }
     take_output(end.output, bytes, static_cast<std::size_t>(length));
@@ -386,24 +571,15 @@ void read_output(Slot &slot, JobEnd &end)
     }
 }
 
-// Keeps the start of what the run writes on its standard error, and reads
-// the rest to its end.
-void read_errors(Slot &slot, JobEnd &end)
-{
-    char bytes[512];
-    const ssize_t length = read(slot.errors, bytes, sizeof bytes);
-    if (length < 0 && errno == EINTR)
-        return;
-    if (length <= 0)
-        close_pipe(slot.errors);
-    else
-        take_errors(end, bytes, static_cast<std::size_t>(length));
-}
-
-JobEnd::How how_it_ended(const Slot &slot, std::uint32_t &code)
+JobEnd::How how_it_ended(const Room &room, const Slot &slot, std::uint32_t &code)
 {
     if (slot.killed_for != JobEnd::How::printed)
         return slot.killed_for;
+    // A run past its limits is judged by them, however it ended.
+    if (slot.processor_ms > room.bounds.time_limit_ms)
+        return JobEnd::How::time_limit;
+    if (static_cast<std::uint64_t>(slot.peak_kib) * 1024 > room.bounds.memory_limit)
+        return JobEnd::How::memory_limit;
     if (WIFSIGNALED(slot.status)) {
         code = static_cast<std::uint32_t>(WTERMSIG(slot.status));
         return JobEnd::How::signal;
@@ -412,21 +588,31 @@ JobEnd::How how_it_ended(const Slot &slot, std::uint32_t &code)
     return code == 0 ? JobEnd::How::printed : JobEnd::How::exit_status;
 }
 
+// Whether a pipe holds bytes not yet read.
+bool unread(int pipe)
+{
+    pollfd wanted{pipe, POLLIN, 0};
+    return pipe >= 0 && poll(&wanted, 1, 0) > 0 && (wanted.revents & POLLIN) != 0;
+}
+
 // Ends slot k's run where it is over: its leader ended and its pipes are at
-// their end; or its time is up.
+// their end. At the wall-clock bound, judged only once every run that
+// ended is collected, a run still going is killed, and the pipes of one
+// that ended are closed once read, as something that left it holds them.
 bool finished(Room &room, std::size_t k, JobEnd &end)
 {
     Slot &slot = room.slots[k];
-    if (now_ms() >= slot.deadline_ms) {
-        // Past its time, or a child that left the group holds its pipes.
-        kill_run(slot, JobEnd::How::time_limit);
+    if (now_ms() >= slot.deadline_ms && !slot.exited)
+        kill_run(slot, JobEnd::How::wall_bound);
+    if (now_ms() >= slot.deadline_ms && !unread(slot.output) && !unread(slot.errors)) {
         close_pipe(slot.output);
         close_pipe(slot.errors);
     }
     if (!slot.exited || slot.output >= 0 || slot.errors >= 0)
         return false;
-    end.how = how_it_ended(slot, end.code);
+    end.how = how_it_ended(room, slot, end.code);
     end.peak_memory = static_cast<std::uint64_t>(slot.peak_kib) * 1024;
+    end.processor_ms = slot.processor_ms;
     // A child that could not become the program left why.
     const int start_error = run_starts[k].start_error;
     if (end.how == JobEnd::How::exit_status && end.code == 127 && start_error != 0) {
@@ -438,56 +624,73 @@ bool finished(Room &room, std::size_t k, JobEnd &end)
     return true;
 }
 
-// How long the loop may wait: until the first deadline, and never long, so
-// that a stop is seen soon.
+// How long the loop may wait: until the first deadline or look at a run's
+// use, and never long, so that a stop is seen soon.
 int wait_ms(const Room &room)
 {
     std::int64_t wait = 100;
     const std::int64_t now = now_ms();
-    for (std::size_t k = 0; k < room.slot_count; ++k)
-        if (room.slots[k].pid != 0)
-            wait = std::min(wait, std::max<std::int64_t>(0, room.slots[k].deadline_ms - now));
+    for (std::size_t k = 0; k < room.slot_count; ++k) {
+        const Slot &slot = room.slots[k];
+        if (slot.pid == 0)
+            continue;
+        wait = std::min(wait, std::max<std::int64_t>(0, slot.deadline_ms - now));
+        if (!slot.exited)
+            wait = std::min(wait, std::max<std::int64_t>(1, slot.sampled_ms + sample_every_ms - now));
+    }
     return static_cast<int>(wait);
 }
 
+// Moves the runs' deadlines on by the time that gradegen was stopped or
+// kept from its loop, so that none is failed for it.
+void pardon_lateness(Room &room, std::int64_t late_ms)
+{
+    if (late_ms < 250)
+        return;
+    for (std::size_t k = 0; k < room.slot_count; ++k)
+        room.slots[k].deadline_ms += late_ms;
+}
+
 // Waits for what the runs print, or end, and takes it.
-void watch(Room &room, JobEnd ends[])
+void watch(Room &room, JobEnd ends[], std::int64_t loop_started_ms)
 {
     pollfd wanted[1 + 2 * most_slots];
+    int *pipes[1 + 2 * most_slots] = {};
     Slot *owner[1 + 2 * most_slots] = {};
     nfds_t count = 0;
     wanted[count++] = {woken_pipe[0], POLLIN, 0};
     for (std::size_t k = 0; k < room.slot_count; ++k)
-        for (const int pipe : {room.slots[k].output, room.slots[k].errors})
-            if (room.slots[k].pid != 0 && pipe >= 0) {
+        for (int *const pipe : {&room.slots[k].output, &room.slots[k].errors})
+            if (room.slots[k].pid != 0 && *pipe >= 0) {
                 owner[count] = &room.slots[k];
-                wanted[count++] = {pipe, POLLIN, 0};
+                pipes[count] = pipe;
+                wanted[count++] = {*pipe, POLLIN, 0};
             }
-    if (poll(wanted, count, wait_ms(room)) <= 0)
+    const int wait = wait_ms(room);
+    const int ready = poll(wanted, count, wait);
+    pardon_lateness(room, now_ms() - loop_started_ms - wait);
+    if (ready <= 0)
         return;
     char drained[64];
     if ((wanted[0].revents & POLLIN) != 0)
         (void)!read(woken_pipe[0], drained, sizeof drained);
-    for (nfds_t i = 1; i < count; ++i) {
-        Slot &slot = *owner[i];
-        if (wanted[i].revents == 0)
-            continue;
-        if (wanted[i].fd == slot.output)
-            read_output(slot, ends[slot.job]);
-        else if (wanted[i].fd == slot.errors)
-            read_errors(slot, ends[slot.job]);
-    }
+    for (nfds_t i = 1; i < count; ++i)
+        if (wanted[i].revents != 0 && *pipes[i] == wanted[i].fd)
+            read_pipe(*owner[i], *pipes[i], ends[owner[i]->job]);
 }
 
-// Kills every run and removes the runs' folder, as a stop ends gradegen.
+// Kills every run and every process that left one, and removes the runs'
+// folder, as a stop ends gradegen.
 void give_up(Room &room)
 {
     for (std::size_t k = 0; k < room.slot_count; ++k) {
-        kill_run(room.slots[k], JobEnd::How::time_limit);
+        kill_run(room.slots[k], JobEnd::How::wall_bound);
         close_pipe(room.slots[k].output);
         close_pipe(room.slots[k].errors);
     }
-    (void)removed_tree(AT_FDCWD, room.path, 0);
+    while (end_escaped({nullptr, nullptr, 0}) > 0) {
+    }
+    (void)removed_tree(AT_FDCWD, room.folder.path);
 }
 
 Room *room_to_undo = nullptr;
@@ -498,50 +701,61 @@ void undo_runs()
         give_up(*room_to_undo);
 }
 
-bool made_room(Room &room, FailureReason &reason)
+bool made_room(Room &room)
 {
-    const char *base = std::getenv("TMPDIR");
-    if (base == nullptr || *base != '/')
-        base = "/tmp";
-    (void)std::snprintf(room.path, sizeof room.path, "%s/gradegen-XXXXXX", base);
-    if (mkdtemp(room.path) != nullptr &&
-        (room.fd = open(room.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0 &&
+    remove_left_batches();
+    if (made_batch_folder(room.folder) && made_room_for_environments(room.slot_count) &&
         pipe2(woken_pipe, O_CLOEXEC | O_NONBLOCK) == 0)
         return true;
-    reason = failure_reason();
+    room.trouble->reason = failure_reason();
+    if (room.folder.fd >= 0) {
+        (void)close(room.folder.fd);
+        (void)rmdir(room.folder.path);
+    }
     return false;
 }
 
+// Starts the next jobs in the slots that are free.
+void start_next(Room &room, const Job jobs[], std::size_t count, JobEnd ends[], std::size_t &next,
+                std::size_t &done)
+{
+    for (std::size_t k = 0; k < room.slot_count && next < count; ++k) {
+        if (room.slots[k].pid != 0)
+            continue;
+        ends[next].output = expected_output(jobs[next].answer);
+        int error = 0;
+        if (!started(room, k, jobs, next, error)) {
+            ends[next].how = JobEnd::How::not_started;
+            ends[next].code = static_cast<std::uint32_t>(error);
+            cleaned(room, k);
+            ++done;
+        }
+        ++next;
+    }
+}
+
 // Runs the jobs, with the child-end handler in place.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the jobs' count, then their limit.
-void run_all(Room &room, const Job jobs[], std::size_t count, std::uint32_t time_limit_ms,
-             JobEnd ends[])
+void run_all(Room &room, const Job jobs[], std::size_t count, JobEnd ends[])
 {
     std::size_t next = 0;
     std::size_t done = 0;
     while (done < count) {
-        for (std::size_t k = 0; k < room.slot_count && next < count; ++k) {
-            if (room.slots[k].pid != 0)
-                continue;
-            ends[next].output = expected_output(jobs[next].answer);
-            int error = 0;
-            const bool is_started = started(room, k, jobs[next], time_limit_ms, error);
-            room.slots[k].job = next;
-            if (!is_started) {
-                ends[next].how = JobEnd::How::not_started;
-                ends[next].code = static_cast<std::uint32_t>(error);
-                cleaned(room, k);
-                ++done;
-            }
-            ++next;
-        }
-        watch(room, ends);
+        const std::int64_t loop_started = now_ms();
+        start_next(room, jobs, count, ends, next, done);
+        watch(room, ends, loop_started);
         if (const int stop = stop_to_honour())
             end_by_stop(stop);
         note_ended(room);
-        for (std::size_t k = 0; k < room.slot_count; ++k)
-            if (room.slots[k].pid != 0 && finished(room, k, ends[room.slots[k].job]))
+        for (std::size_t k = 0; k < room.slot_count; ++k) {
+            Slot &slot = room.slots[k];
+            if (slot.pid == 0)
+                continue;
+            watch_use(room, slot);
+            if (finished(room, k, ends[slot.job]))
                 ++done;
+        }
+    }
+    while (end_escaped({nullptr, nullptr, 0}) > 0) {
     }
 }
 
@@ -564,14 +778,17 @@ std::size_t job_slots()
     return static_cast<std::size_t>(std::clamp<long>(cores, 1, most_slots));
 }
 
-bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, JobEnd ends[],
-              FailureReason &reason)
+bool ran_jobs(const Job jobs[], std::size_t count, const RunBounds &bounds, JobEnd ends[],
+              RoomTrouble &trouble)
 {
     static Room room;
     room = Room{};
     room.slot_count = std::min(job_slots(), count);
-    if (!made_room(room, reason))
+    room.bounds = bounds;
+    room.trouble = &trouble;
+    if (!made_room(room))
         return false;
+    adopt_runs_descendants();
     struct sigaction on_child {};
     on_child.sa_handler = note_child_end;
     on_child.sa_flags = SA_NOCLDSTOP;
@@ -582,32 +799,154 @@ bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, 
     room_to_undo = &room;
     undo_at_stop(undo_runs);
     hold_off_stops(true);
-    run_all(room, jobs, count, time_limit_ms, ends);
+    run_all(room, jobs, count, ends);
     hold_off_stops(false);
     undo_at_stop(nullptr);
     room_to_undo = nullptr;
     (void)sigaction(SIGCHLD, &before, nullptr);
     close_pipe(woken_pipe[0]);
     close_pipe(woken_pipe[1]);
-    close_pipe(room.fd);
-    (void)removed_tree(AT_FDCWD, room.path, 0);
+    close_pipe(room.folder.fd);
+    if (!removed_tree(AT_FDCWD, room.folder.path))
+        note_left(room, room.folder.path);
     return true;
 }
+
+namespace {
+
+// A field of an ELF file, `size` bytes at `at`, in the file's byte order.
+std::uint64_t elf_field(const unsigned char *bytes, std::size_t at, std::size_t size)
+{
+    std::uint64_t value = 0;
+    const bool big_endian = bytes[5] == 2;
+    for (std::size_t k = 0; k < size; ++k)
+        value |= std::uint64_t{bytes[at + (big_endian ? size - 1 - k : k)]} << (8 * k);
+    return value;
+}
+
+// Whether an ELF program is shorter than its program headers say, as a
+// copy cut short is; the words are in `reason` where it is.
+bool cut_short(const char *program, const struct stat &file, FailureReason &reason)
+{
+    unsigned char bytes[4096];
+    const int fd = open(program, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const ssize_t length = fd < 0 ? -1 : pread(fd, bytes, sizeof bytes, 0);
+    if (fd >= 0)
+        (void)close(fd);
+    if (length < 52 || std::memcmp(bytes, "\177ELF", 4) != 0)
+        return false;
+    const bool wide = bytes[4] == 2;
+    const std::uint64_t headers = elf_field(bytes, wide ? 32 : 28, wide ? 8 : 4);
+    const std::uint64_t entry_size = elf_field(bytes, wide ? 54 : 42, 2);
+    const std::uint64_t count = elf_field(bytes, wide ? 56 : 44, 2);
+    std::uint64_t needed = headers + entry_size * count;
+    for (std::uint64_t k = 0; k < count && headers + (k + 1) * entry_size <= std::uint64_t(length);
+         ++k) {
+        const std::size_t at = headers + k * entry_size;
+        if (elf_field(bytes, at, 4) != 1) // PT_LOAD
+            continue;
+        const std::uint64_t end = elf_field(bytes, at + (wide ? 8 : 4), wide ? 8 : 4) +
+                                  elf_field(bytes, at + (wide ? 32 : 16), wide ? 8 : 4);
+        needed = std::max(needed, end);
+    }
+    if (needed <= static_cast<std::uint64_t>(file.st_size))
+        return false;
+    (void)std::snprintf(reason.words, sizeof reason.words,
+                        "is no program of this system: it is cut short, %lld bytes of the %llu "
+                        "that it names",
+                        static_cast<long long>(file.st_size), static_cast<unsigned long long>(needed));
+    return true;
+}
+
+} // namespace
 
 bool runnable(const char *program, FailureReason &reason)
 {
     struct stat file {};
+    reason.words[0] = '\0';
     clear_error();
     if (stat(program, &file) == 0) {
         if (S_ISDIR(file.st_mode))
             errno = EISDIR;
         else if (!S_ISREG(file.st_mode))
             errno = EACCES;
-        else if (access(program, X_OK) == 0)
+        else if (access(program, X_OK) == 0 && !cut_short(program, file, reason))
             return true;
+        else if (reason.words[0] != '\0')
+            return false;
     }
-    reason = failure_reason();
+    const FailureReason system = failure_reason();
+    (void)std::snprintf(reason.words, sizeof reason.words, "cannot be run: %.2000s", system.words);
     return false;
+}
+
+namespace {
+
+// The first bytes of a program, where they can be read.
+struct ProgramStart {
+    char bytes[256] = {};
+    std::size_t length = 0;
+};
+
+ProgramStart program_start(const char *program)
+{
+    ProgramStart start;
+    const int fd = open(program, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return start;
+    const ssize_t length = read(fd, start.bytes, sizeof start.bytes - 1);
+    (void)close(fd);
+    start.length = length > 0 ? static_cast<std::size_t>(length) : 0;
+    return start;
+}
+
+bool looks_like_text(const ProgramStart &start)
+{
+    for (std::size_t i = 0; i < start.length; ++i) {
+        const auto byte = static_cast<unsigned char>(start.bytes[i]);
+        if (byte < 0x20 && byte != '\n' && byte != '\r' && byte != '\t')
+            return false;
+    }
+    return true;
+}
+
+// The words for a script whose #! line names an interpreter that cannot
+// run it, with the system's reason for `code`.
+void interpreter_words(ProgramStart &start, std::uint32_t code, FailureReason &words)
+{
+    char *name = start.bytes + 2;
+    while (*name == ' ' || *name == '\t')
+        ++name;
+    const std::size_t length = std::strcspn(name, " \t\r\n");
+    name[length] = '\0';
+    if (code == ENOENT)
+        (void)std::snprintf(words.words, sizeof words.words, "its interpreter %.2000s is not there",
+                            name);
+    else
+        (void)std::snprintf(words.words, sizeof words.words,
+                            "its interpreter %.1000s cannot run it: %.1000s", name,
+                            start_failure_words(code).words);
+}
+
+} // namespace
+
+bool no_program_here(const char *program, std::uint32_t code, FailureReason &words)
+{
+    if (code != ENOEXEC && code != ENOENT && code != EACCES && code != ELOOP && code != ENOTDIR)
+        return false;
+    ProgramStart start = program_start(program);
+    if (start.length >= 2 && start.bytes[0] == '#' && start.bytes[1] == '!')
+        interpreter_words(start, code, words);
+    else if (code == ENOEXEC && start.length > 0 && looks_like_text(start))
+        (void)std::snprintf(words.words, sizeof words.words, "is a script without a #! line");
+    else if (code == ENOEXEC || (code == ENOENT && start.length >= 4 &&
+                                 std::memcmp(start.bytes, "\177ELF", 4) == 0))
+        (void)std::snprintf(words.words, sizeof words.words,
+                            "is no program of this system: %.2000s", start_failure_words(code).words);
+    else
+        (void)std::snprintf(words.words, sizeof words.words, "cannot be run: %.2000s",
+                            start_failure_words(code).words);
+    return true;
 }
 
 FailureReason start_failure_words(std::uint32_t code)

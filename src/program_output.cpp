@@ -1,6 +1,8 @@
 // The words of a setter's program's output, held against the answer.
 #include "program_output.h"
 
+#include "shown_letters.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +40,7 @@ void take_byte(ProgramOutput &output, char c)
     output.word_matches = output.word_matches && expected != '\0' && expected == c;
     if (output.words == 1) {
         if (output.word_length + 1 < sizeof output.first_word)
-            output.first_word[output.word_length] = c;
+            output.first_word[output.first_word_length++] = c;
         else
             output.first_word_cut = true;
     }
@@ -72,11 +74,13 @@ bool printed_the_answer(const ProgramOutput &output)
 PrintedWords printed_words(const ProgramOutput &output)
 {
     PrintedWords words;
-    if (output.words == 0)
+    if (output.words == 0) {
         (void)std::snprintf(words.text, sizeof words.text, "nothing");
-    else
-        (void)std::snprintf(words.text, sizeof words.text, "%s%s%s", output.first_word,
-                            output.first_word_cut ? "..." : "",
-                            output.words > 1 ? " and more" : "");
+        return words;
+    }
+    show_bytes(output.first_word, output.first_word_length, words.text, sizeof words.text);
+    const std::size_t length = std::strlen(words.text);
+    (void)std::snprintf(words.text + length, sizeof words.text - length, "%s%s",
+                        output.first_word_cut ? "..." : "", output.words > 1 ? " and more" : "");
     return words;
 }

@@ -4,6 +4,7 @@
 // its first word is kept, for the line that names what it printed.
 #pragma once
 
+#include "shown_letters.h"
 #include "vocabulary.h"
 
 #include <cstddef>
@@ -21,8 +22,10 @@ struct ProgramOutput {
     std::size_t word_length = 0;
     // Whether every word ended so far was the answer, in its place.
     bool right_so_far = true;
-    // The start of the first word, cut where it is long.
+    // The start of the first word, cut where it is long: bytes, which may
+    // be any but space.
     char first_word[28] = {};
+    std::size_t first_word_length = 0;
     bool first_word_cut = false;
 };
 
@@ -36,8 +39,10 @@ void take_output(ProgramOutput &output, const char *bytes, std::size_t length);
 bool printed_the_answer(const ProgramOutput &output);
 
 // What it printed, in words for a line: "nothing", or its first word, with
-// "..." where it was cut and " and more" where more words follow.
+// "..." where it was cut and " and more" where more words follow, each
+// letter shown as a message shows it (a NUL, say, escaped).
 struct PrintedWords {
-    char text[sizeof(ProgramOutput::first_word) + sizeof "... and more"] = {};
+    char text[escaped_letter_room * sizeof(ProgramOutput::first_word) + sizeof "... and more"] =
+        {};
 };
 PrintedWords printed_words(const ProgramOutput &output);

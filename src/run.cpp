@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +106,7 @@ const char *line_ends_option(const Run &run)
 void fail(Run &run, const char *name, const char *reason, std::initializer_list<const char *> words)
 {
     report(name, reason, words);
-    run.exit_status = 1;
+    run.exit_status = std::max(run.exit_status, 1);
     honour_any_stop();
 }
 

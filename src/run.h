@@ -110,6 +110,9 @@ struct Run {
     // has needed to know.
     enum class Found { not_yet, no, yes };
     Found inputs_end_as_asked = Found::not_yet;
+    // Whether a folder that a program's run left, and that could not be
+    // removed, has been named.
+    bool told_of_left_folder = false;
 
     Run() = default;
     Run(const Run &) = delete;

@@ -7,13 +7,16 @@
 #include "problem.h"
 #include "run.h"
 #include "suggested_tests.h"
+#include "ten_files.h"
 
 #include <cstddef>
 
-// A test of the set, by the name that the lines give it.
+// A test of the set, by the name that the lines give it, and its file's
+// own bytes, which a program reads.
 struct SetTest {
     const char *name;
     Case test_case;
+    FileText text;
 };
 
 // The set, grown as its tests are read.
@@ -29,7 +32,7 @@ struct TestSet {
 };
 
 // Adds a test; false where no memory can be had for it.
-bool added(TestSet &set, const char *name, const Case &test_case);
+bool added(TestSet &set, const SetTest &test);
 
 // Whether every program that the command line names can be run; where not,
 // says why, before anything runs, and the run's status is 2.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -87,4 +88,21 @@ ShownLetter shown_letter_at(const char *text, const char *end)
     ShownLetter shown{letter.length, false, {}};
     escape_letter(letter.code, shown.escape);
     return shown;
+}
+
+void show_bytes(const char *bytes, std::size_t length, char *shown, std::size_t room)
+{
+    std::size_t used = 0;
+    for (const char *next = bytes, *end = bytes + length; next < end && room > 0;) {
+        const ShownLetter letter = shown_letter_at(next, end);
+        const char *const from = letter.as_itself ? next : letter.escape;
+        const std::size_t size = letter.as_itself ? letter.length : std::strlen(letter.escape);
+        if (used + size >= room)
+            break;
+        std::memcpy(shown + used, from, size);
+        used += size;
+        next += letter.length;
+    }
+    if (room > 0)
+        shown[used] = '\0';
 }

@@ -27,3 +27,7 @@ ShownLetter shown_letter_at(const char *text, const char *end);
 // The escape of the code point `code`, for a letter that must not reach
 // the screen as it is, also one that a Windows code page lacks.
 void escape_letter(unsigned long code, char (&escape)[escaped_letter_room]);
+
+// `length` bytes as a message shows them, each letter as itself or
+// escaped, into `shown`, which ends with a NUL; the part that fits.
+void show_bytes(const char *bytes, std::size_t length, char *shown, std::size_t room);

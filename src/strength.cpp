@@ -16,6 +16,7 @@
 #include "vocabulary.h"
 #include "wrong_solutions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -124,7 +125,7 @@ const char *ten_test_label(int argc, char **argv, int file)
 }
 
 // Reads the set: the FILEs, as given, then the ten tests, as gradegen makes
-// them, whether or not they are in the folder. Where programs are to run
+// them with the line ends asked for, whether or not they are in the folder. Where programs are to run
 // on it, it is kept, too.
 void read_set(Run &run, int argc, char **argv, Judgement &judgement, TestSet &set)
 {
@@ -135,23 +136,24 @@ void read_set(Run &run, int argc, char **argv, Judgement &judgement, TestSet &se
         const bool standard_input = !after_end && std::strcmp(argv[i], "-") == 0;
         const char *const name = standard_input ? "standard input" : argv[i];
         Case test_case;
+        FileText text;
         // A refused input is reported, and not counted: one that --answer
         // would refuse, too.
         if (!standard_input && !named_as_input(name)) {
             fail(run, name, "is not named NAME.in, as a test's input is, and so is not counted");
             continue;
         }
-        if (!read_input_file(run, standard_input ? nullptr : argv[i], test_case))
+        if (!read_input_file(run, standard_input ? nullptr : argv[i], test_case, text))
             continue;
         hold_against(judgement, name, test_case);
-        if (kept && !added(set, name, test_case))
+        if (kept && !added(set, {name, test_case, text}))
             fail_for_system_reason(run, name);
     }
     for (int i = 0; i < test_file_count; i += 2) {
         const Case ten_case = test_case(first_test + i / 2);
         const char *const label = ten_test_label(argc, argv, i);
         hold_against(judgement, label, ten_case);
-        if (kept && !added(set, label, ten_case))
+        if (kept && !added(set, {label, ten_case, input_text(ten_case, run.settings.line_ends)}))
             fail_for_system_reason(run, label);
     }
 }
@@ -192,5 +194,5 @@ void judge_strength(Run &run, int argc, char **argv)
          {decimal(static_cast<std::int64_t>(caught)).digits,
           decimal(static_cast<std::int64_t>(judgement.count)).digits});
     if (caught < judgement.count)
-        run.exit_status = 1;
+        run.exit_status = std::max(run.exit_status, 1);
 }

@@ -34,10 +34,12 @@ struct Settings {
     bool strength = false;
     // How --strength runs the setter's programs (--wrong=, --right=), which
     // it reads from the command line when it runs them: whether any is
-    // named; the time limit of a run; the random tests tried on each
-    // program that the set does not fail; and where those tests start.
+    // named; the processor time and the resident memory that bound a run;
+    // the random tests tried on each program that the set does not fail;
+    // and where those tests start.
     bool runs_programs = false;
     std::uint32_t time_limit_ms = 2000;
+    std::uint32_t memory_limit_mib = 256;
     std::uint32_t tries = 2000;
     std::uint64_t seed = 1;
     // Whether --strength also lists its verdicts as a grid (--table).

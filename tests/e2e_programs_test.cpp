@@ -89,7 +89,8 @@ std::vector<Verdict> verdicts()
         {"takes_b1_for_every_pair", false,
          "let through; a test that catches it (answer 1; it prints 0; seed 1): " +
              writing_command("2\n0 1\n0 1\n", ".13.in") + " && gradegen --answer .13.in"},
-        {"runs_forever", false, "caught by .6.in (it ran past the time limit of 0.5 s)"},
+        {"runs_forever", false,
+         "caught by .6.in (it ran past the time limit of 0.5 s of processor time)"},
         {"crashes", false, "caught by .6.in (" + crash_words() + ")"},
         {"prints_nothing_for_no_pairs", true,
          "right, but fails a test that the search found (answer 0; it prints nothing; seed 1): "
@@ -101,25 +102,15 @@ std::vector<Verdict> verdicts()
     rows.push_back({"leaves_a_child", true, passes});
     for (Verdict &row : rows)
         row.line = literally(row.line);
-    // Stopped by the bound on memory, which it comes near, and told by the
-    // first line of its standard error. Wine keeps no job object's bound on
-    // memory, and tells nothing of what a run held: there the run takes the
-    // 1.5 GiB that it wants, and only its words are seen.
-    const std::string near_bound = "(9[0-9]{2}|10[0-2][0-9])";
-    // QEMU's user mode does not pass a guest's bound on address space on to
-    // the system, as it would bound QEMU itself: there a run is unbounded.
-    if (!emulator.empty() && !on_windows)
-        return rows;
-    rows.push_back(
-        {"holds_too_much", false,
-         on_windows
-             ? R"(caught by \.6\.in \(it ended with exit status 3; its standard error begins )"
-               R"("out of memory after 1536 MiB"\))"
-             : R"(caught by \.6\.in \(it ended with exit status 3, having held )" + near_bound +
-                   R"( MiB of memory, where a run may hold 1 GiB; its standard error begins )"
-                   R"("out of memory after )" +
-                   near_bound + R"( MiB"\))",
-         "10"});
+    // Past the memory limit, as its resident memory tells. Wine keeps no
+    // job object's bound on memory, and tells nothing of what a run held:
+    // there the run takes the 1.5 GiB that it wants, and only its words are
+    // seen.
+    rows.push_back({"holds_too_much", false,
+                    on_windows ? R"(caught by \.6\.in \(it ended with exit status 3; its standard )"
+                                 R"(error begins "out of memory after 1536 MiB"\))"
+                               : R"(caught by \.6\.in \(it used more than 256 MiB of memory\))",
+                    "10"});
     return rows;
 }
 

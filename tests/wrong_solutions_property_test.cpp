@@ -515,8 +515,9 @@ TEST(SearchAgainstPrograms, FindsCasesThatCatchAndMakesThemNoLarger)
                 texts[i] = input_text(cases[i], LineEnds::lf);
                 jobs[i] = {runs.program.c_str(), texts[i].view(), reference_answer(cases[i])};
             }
-            FailureReason reason;
-            if (!ran_jobs(jobs.data(), count, runs.time_limit_ms, ends.data(), reason))
+            RoomTrouble trouble;
+            if (!ran_jobs(jobs.data(), count, judges_bounds(runs.time_limit_ms, 256), ends.data(),
+                          trouble))
                 return false;
             for (std::size_t i = 0; i < count; ++i)
                 caught[i] =
