@@ -1,8 +1,10 @@
 // Runs of a setter's program on Windows. Each run is a process in a job
 // object of its own, which holds every process that it starts, kills them
 // all at once, and kills them when gradegen's handle to it closes, however
-// gradegen ends. A thread for each slot makes its runs one after another;
-// a thread for each run reads its output.
+// gradegen ends. A thread for each slot makes its runs one after another,
+// and looks at the job's processor time and memory while it goes on; a
+// thread for each run reads its output. A run's memory is the memory that
+// its processes commit, as Windows counts it.
 #include "jobs.h"
 
 #include "utf16.h"
@@ -19,6 +21,18 @@ namespace {
 constexpr std::size_t most_slots = 64;
 // Windows' own limit on a path that a folder's name leads through.
 constexpr std::size_t most_path_units = 32768;
+// How often a running program's time and memory are looked at.
+constexpr DWORD sample_every_ms = 10;
+// The room for a run's environment: gradegen's, with its own variables.
+constexpr std::size_t most_environment_units = 65536;
+// The variables that each run's own are put in place of: its folder holds
+// its temporary files.
+constexpr const wchar_t *own_variables[] = {L"TMP", L"TEMP", L"TMPDIR"};
+// The name of the batch folders, and of the file in each that its batch
+// holds open, so that a later batch can tell one that a killed gradegen
+// left.
+constexpr wchar_t batch_prefix[] = L"gradegen-run-";
+constexpr wchar_t held_name[] = L"held";
 
 // What the runs share: the jobs, the folder that holds the runs' folders,
 // and the lock that keeps handles inheritable only while one run starts, so
@@ -26,8 +40,12 @@ constexpr std::size_t most_path_units = 32768;
 struct Runs {
     const Job *jobs = nullptr;
     std::size_t count = 0;
-    std::uint32_t time_limit_ms = 0;
+    RunBounds bounds{};
     JobEnd *ends = nullptr;
+    RoomTrouble *trouble = nullptr;
+    // gradegen's own environment, which each run's is made from.
+    const wchar_t *environment = nullptr;
+    HANDLE held = INVALID_HANDLE_VALUE;
     volatile LONG next = 0;
     volatile LONG slots_taken = 0;
     CRITICAL_SECTION starting{};
@@ -39,6 +57,8 @@ struct Runs {
     std::size_t worker_count = 0;
     // Whether a stop came: no run starts after it.
     volatile LONG stopping = 0;
+    // The runs' folders made so far, which name the next one.
+    volatile LONG folders_made = 0;
 };
 
 // One slot's room for its names, large for a thread's stack.
@@ -46,7 +66,9 @@ struct SlotNames {
     wchar_t folder[most_path_units];
     wchar_t input[most_path_units];
     wchar_t command[most_path_units + 2];
+    wchar_t environment[most_environment_units];
     WideName program;
+    unsigned folder_number;
 };
 
 // What a run's output thread reads, and what it tells.
@@ -66,10 +88,15 @@ struct ErrorsReader {
 DWORD WINAPI read_errors(void *context)
 {
     auto &reader = *static_cast<ErrorsReader *>(context);
-    char bytes[512];
+    constexpr DWORD room = 65536;
+    char *const bytes = static_cast<char *>(std::malloc(room));
+    char few[512];
     DWORD length = 0;
-    while (ReadFile(reader.pipe, bytes, sizeof bytes, &length, nullptr) != 0 && length > 0)
-        take_errors(*reader.end, bytes, length);
+    while (ReadFile(reader.pipe, bytes != nullptr ? bytes : few, bytes != nullptr ? room : 512,
+                    &length, nullptr) != 0 &&
+           length > 0)
+        take_errors(*reader.end, bytes != nullptr ? bytes : few, length);
+    std::free(bytes);
     return 0;
 }
 
@@ -92,45 +119,73 @@ DWORD WINAPI read_output(void *context)
     return 0;
 }
 
-// Removes a folder and whatever a run left in it; a link is removed, never
-// followed.
-void remove_tree(const wchar_t *folder)
+// The first entry of `folder` but "." and "..", if any.
+bool first_entry(const wchar_t *folder, WIN32_FIND_DATAW &found)
 {
-    auto *const pattern = static_cast<wchar_t *>(std::malloc(most_path_units * sizeof(wchar_t)));
-    if (pattern == nullptr)
-        return;
-    (void)std::swprintf(pattern, most_path_units, L"%ls\\*", folder);
-    WIN32_FIND_DATAW found{};
+    wchar_t pattern[most_path_units];
+    if (std::swprintf(pattern, most_path_units, L"%ls\\*", folder) < 0)
+        return false;
     const HANDLE search = FindFirstFileW(pattern, &found);
-    std::free(pattern);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0)
-                continue;
-            auto *const path =
-                static_cast<wchar_t *>(std::malloc(most_path_units * sizeof(wchar_t)));
-            if (path == nullptr)
-                break;
-            (void)std::swprintf(path, most_path_units, L"%ls\\%ls", folder, found.cFileName);
-            (void)SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-            const DWORD kind = found.dwFileAttributes;
-            if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                (kind & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-                remove_tree(path);
-            else if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                (void)RemoveDirectoryW(path);
-            else
-                (void)DeleteFileW(path);
-            std::free(path);
-        } while (FindNextFileW(search, &found) != 0);
-        (void)FindClose(search);
-    }
-    (void)RemoveDirectoryW(folder);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool any = true;
+    while (any && (std::wcscmp(found.cFileName, L".") == 0 ||
+                   std::wcscmp(found.cFileName, L"..") == 0))
+        any = FindNextFileW(search, &found) != 0;
+    (void)FindClose(search);
+    return any;
 }
 
-// The job object that holds a run: killed when its last handle closes, with
-// a bound on each process's memory, and no dialog for a crash.
-HANDLE made_job()
+// Removes a folder and whatever a run left in it, whatever its depth: one
+// path, made longer going down and shorter going up, with no recursion;
+// a link is removed, never followed. False, with the error kept, at the
+// first entry that cannot be removed.
+bool removed_tree(const wchar_t *folder)
+{
+    auto *const path = static_cast<wchar_t *>(std::malloc(most_path_units * sizeof(wchar_t)));
+    if (path == nullptr)
+        return false;
+    (void)std::swprintf(path, most_path_units, L"%ls", folder);
+    const std::size_t root = std::wcslen(path);
+    bool removed = GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
+    for (std::size_t length = root; !removed;) {
+        WIN32_FIND_DATAW found{};
+        if (!first_entry(path, found)) {
+            if (RemoveDirectoryW(path) == 0)
+                break;
+            removed = length == root;
+            while (length > root && path[--length] != L'\\') {
+            }
+            path[length] = L'\0';
+            continue;
+        }
+        const int added = std::swprintf(path + length, most_path_units - length, L"\\%ls",
+                                         found.cFileName);
+        if (added < 0)
+            break;
+        (void)SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        const DWORD kind = found.dwFileAttributes;
+        if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 && (kind & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            length += static_cast<std::size_t>(added);
+            continue;
+        }
+        const bool gone = (kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(path) != 0
+                                                                 : DeleteFileW(path) != 0;
+        path[length] = L'\0';
+        if (!gone)
+            break;
+    }
+    if (!removed)
+        keep_last_error();
+    std::free(path);
+    return removed;
+}
+
+// The job object that holds a run: killed when its last handle closes,
+// with a bound on each process's memory (twice the limit: the limit is
+// judged by the most memory committed, which a process held back by the
+// limit would never pass), and no dialog for a crash.
+HANDLE made_job(const RunBounds &bounds)
 {
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
     if (job == nullptr)
@@ -139,37 +194,49 @@ HANDLE made_job()
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
                                               JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION |
                                               JOB_OBJECT_LIMIT_PROCESS_MEMORY;
-    limits.ProcessMemoryLimit = static_cast<SIZE_T>(memory_bound);
+    limits.ProcessMemoryLimit = static_cast<SIZE_T>(2 * bounds.memory_limit);
     (void)SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     return job;
 }
 
-// Writes the job's input into its file; false where it cannot.
-bool wrote_input(const wchar_t *path, const Job &job)
+// The job's input, the test's own bytes, in a file that is removed once
+// every handle of it is closed; the handle that the run reads is made from
+// the one written, never opened by a name that a program could replace.
+HANDLE input_of(const wchar_t *path, const Job &job, SECURITY_ATTRIBUTES &inherited)
 {
-    const HANDLE file =
-        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(
+        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return file;
     DWORD written = 0;
-    const bool whole = WriteFile(file, job.input.data(), static_cast<DWORD>(job.input.size()),
-                                 &written, nullptr) != 0 &&
-                       written == job.input.size();
+    HANDLE input = INVALID_HANDLE_VALUE;
+    if (WriteFile(file, job.input.data(), static_cast<DWORD>(job.input.size()), &written,
+                  nullptr) != 0 &&
+        written == job.input.size())
+        input = ReOpenFile(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           0);
+    const DWORD error = GetLastError();
+    if (input != INVALID_HANDLE_VALUE &&
+        SetHandleInformation(input, HANDLE_FLAG_INHERIT, inherited.bInheritHandle ? 1 : 0) == 0) {
+        (void)CloseHandle(input);
+        input = INVALID_HANDLE_VALUE;
+    }
     (void)CloseHandle(file);
-    return whole;
+    SetLastError(error);
+    return input;
 }
 
 // Starts the run suspended, its standard input the input file, its output
 // the write end of one pipe, its errors of another: the handles are made
 // inheritable, and given, only while the lock is held. The pipes' read ends
 // are in `output` and `errors`.
-bool started(Runs &runs, SlotNames &names, PROCESS_INFORMATION &process, HANDLE &output,
-             HANDLE &errors)
+bool started(Runs &runs, std::size_t job, SlotNames &names, PROCESS_INFORMATION &process,
+             HANDLE &output, HANDLE &errors)
 {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     EnterCriticalSection(&runs.starting);
-    HANDLE input = CreateFileW(names.input, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                               &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE input = input_of(names.input, runs.jobs[job], inherited);
     HANDLE write_end = nullptr;
     HANDLE errors_end = nullptr;
     bool made = input != INVALID_HANDLE_VALUE &&
@@ -184,8 +251,9 @@ bool started(Runs &runs, SlotNames &names, PROCESS_INFORMATION &process, HANDLE 
     start.hStdOutput = write_end;
     start.hStdError = errors_end;
     made = made && CreateProcessW(names.program.units, names.command, nullptr, nullptr, TRUE,
-                                  CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, names.folder,
-                                  &start, &process) != 0;
+                                  CREATE_SUSPENDED | CREATE_NO_WINDOW |
+                                      CREATE_UNICODE_ENVIRONMENT,
+                                  names.environment, names.folder, &start, &process) != 0;
     if (!made)
         keep_last_error();
     const DWORD error = GetLastError();
@@ -197,22 +265,65 @@ bool started(Runs &runs, SlotNames &names, PROCESS_INFORMATION &process, HANDLE 
     return made;
 }
 
-// How a run ended, from its exit code: an exception's code is one of
-// NTSTATUS's errors, above 0xC0000000.
-void note_end(JobEnd &end, DWORD code, bool timed_out, bool past_bound)
+// What a run's job has used so far: the processor time of all its
+// processes, in milliseconds, and the most memory that one committed.
+// Where the system does not tell them (Wine), they stay 0, and only the
+// wall-clock bound ends a run.
+void note_use(HANDLE job, JobEnd &end)
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION times{};
+    std::uint64_t hundreds_of_ns = 0;
+    if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &times, sizeof times,
+                                  nullptr) != 0)
+        hundreds_of_ns = static_cast<std::uint64_t>(times.TotalUserTime.QuadPart) +
+                         static_cast<std::uint64_t>(times.TotalKernelTime.QuadPart);
+    end.processor_ms = static_cast<std::uint32_t>(hundreds_of_ns / 10000);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
+    if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used, sizeof used,
+                                  nullptr) != 0)
+        end.peak_memory = used.PeakProcessMemoryUsed;
+}
+
+// Waits for the run to end, looking at its use as it goes: past the time
+// limit or the memory limit, or still there at the wall-clock bound, it is
+// killed, and why is returned; otherwise how it ended is told by its code.
+JobEnd::How waited(const RunBounds &bounds, HANDLE job, HANDLE process, JobEnd &end)
+{
+    const ULONGLONG deadline = GetTickCount64() + bounds.wall_bound_ms;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD wait = now >= deadline ? 0
+                                           : static_cast<DWORD>(std::min<ULONGLONG>(
+                                                 sample_every_ms, deadline - now));
+        const bool ended = WaitForSingleObject(process, wait) != WAIT_TIMEOUT;
+        note_use(job, end);
+        if (end.processor_ms > bounds.time_limit_ms)
+            return JobEnd::How::time_limit;
+        if (end.peak_memory > bounds.memory_limit)
+            return JobEnd::How::memory_limit;
+        if (ended)
+            return JobEnd::How::printed;
+        if (now >= deadline)
+            return JobEnd::How::wall_bound;
+    }
+}
+
+// How a run ended, from why it was killed, if it was, or its exit code: an
+// exception's code is one of NTSTATUS's errors, above 0xC0000000.
+void note_end(JobEnd &end, DWORD code, JobEnd::How killed_for, bool past_bound)
 {
     end.code = code;
     if (past_bound)
         end.how = JobEnd::How::output_bound;
-    else if (timed_out)
-        end.how = JobEnd::How::time_limit;
+    else if (killed_for != JobEnd::How::printed)
+        end.how = killed_for;
     else if (code >= 0xC0000000U)
         end.how = JobEnd::How::signal;
     else
         end.how = code == 0 ? JobEnd::How::printed : JobEnd::How::exit_status;
 }
 
-// Waits for a started run to end, or to pass its time, reading what it
+// Waits for a started run to end, or to pass its bounds, reading what it
 // prints and what it writes on standard error as it goes, and notes how it
 // ended.
 void watch(const Runs &runs, HANDLE job, const PROCESS_INFORMATION &process, HANDLE output,
@@ -223,12 +334,7 @@ void watch(const Runs &runs, HANDLE job, const PROCESS_INFORMATION &process, HAN
     ErrorsReader errors_reader{errors, &end};
     const HANDLE reading = CreateThread(nullptr, 0, read_output, &reader, 0, nullptr);
     const HANDLE reading_errors = CreateThread(nullptr, 0, read_errors, &errors_reader, 0, nullptr);
-    const bool timed_out =
-        WaitForSingleObject(process.hProcess, runs.time_limit_ms) == WAIT_TIMEOUT;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
-    if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used, sizeof used,
-                                  nullptr) != 0)
-        end.peak_memory = used.PeakProcessMemoryUsed;
+    const JobEnd::How killed_for = waited(runs.bounds, job, process.hProcess, end);
     // Its children end with it; the pipes then reach their ends.
     (void)TerminateJobObject(job, 1);
     (void)WaitForSingleObject(process.hProcess, INFINITE);
@@ -245,7 +351,68 @@ void watch(const Runs &runs, HANDLE job, const PROCESS_INFORMATION &process, HAN
             (void)CloseHandle(thread);
     DWORD code = 0;
     (void)GetExitCodeProcess(process.hProcess, &code);
-    note_end(end, code, timed_out, reader.past_bound);
+    note_end(end, code, killed_for, reader.past_bound);
+}
+
+// Whether `entry` of an environment sets one of a run's own variables.
+bool own_variable(const wchar_t *entry)
+{
+    for (const wchar_t *name : own_variables) {
+        const std::size_t length = std::wcslen(name);
+        if (_wcsnicmp(entry, name, length) == 0 && entry[length] == L'=')
+            return true;
+    }
+    return false;
+}
+
+// Makes the run's environment: gradegen's, with its own variables naming
+// its folder; false where it does not fit.
+bool made_environment(const Runs &runs, SlotNames &names)
+{
+    std::size_t used = 0;
+    for (const wchar_t *entry = runs.environment; entry != nullptr && *entry != L'\0';
+         entry += std::wcslen(entry) + 1) {
+        const std::size_t length = std::wcslen(entry) + 1;
+        if (own_variable(entry))
+            continue;
+        if (used + length >= most_environment_units)
+            return false;
+        std::wmemcpy(names.environment + used, entry, length);
+        used += length;
+    }
+    for (const wchar_t *name : own_variables) {
+        const int length = std::swprintf(names.environment + used, most_environment_units - used,
+                                         L"%ls=%ls", name, names.folder);
+        if (length < 0 || used + static_cast<std::size_t>(length) + 2 >= most_environment_units)
+            return false;
+        used += static_cast<std::size_t>(length) + 1;
+    }
+    names.environment[used] = L'\0';
+    return true;
+}
+
+// Notes the first folder that could not be removed, which is then never
+// used again.
+void note_left(Runs &runs, const wchar_t *folder)
+{
+    EnterCriticalSection(&runs.starting);
+    if (!runs.trouble->folder_left) {
+        runs.trouble->folder_left = true;
+        runs.trouble->reason = failure_reason();
+        (void)utf8_of(folder, std::wcslen(folder), runs.trouble->folder,
+                      sizeof runs.trouble->folder);
+    }
+    LeaveCriticalSection(&runs.starting);
+}
+
+// Makes a new folder for slot k's next run, under a name that no folder of
+// the batch had, and the run's environment.
+bool made_folder(Runs &runs, SlotNames &names)
+{
+    const auto number = static_cast<unsigned>(InterlockedIncrement(&runs.folders_made));
+    (void)std::swprintf(names.folder, most_path_units, L"%ls\\%u", runs.room, number);
+    (void)std::swprintf(names.input, most_path_units, L"%ls\\%u.in", runs.room, number);
+    return CreateDirectoryW(names.folder, nullptr) != 0 && made_environment(runs, names);
 }
 
 // Runs job i in slot k, from the start of its process to the removal of
@@ -254,21 +421,17 @@ void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
 {
     JobEnd &end = runs.ends[i];
     end.output = expected_output(runs.jobs[i].answer);
-    (void)std::swprintf(names.folder, most_path_units, L"%ls\\%zu", runs.room, k);
-    (void)std::swprintf(names.input, most_path_units, L"%ls\\%zu.in", runs.room, k);
     PROCESS_INFORMATION process{};
     HANDLE output = nullptr;
     HANDLE errors = nullptr;
-    const bool ready = widened(runs.jobs[i].program, names.program) &&
-                       CreateDirectoryW(names.folder, nullptr) != 0 &&
-                       wrote_input(names.input, runs.jobs[i]);
+    const bool ready = widened(runs.jobs[i].program, names.program) && made_folder(runs, names);
     if (ready)
         (void)std::swprintf(names.command, most_path_units + 2, L"\"%ls\"", names.program.units);
-    const HANDLE job = ready ? made_job() : nullptr;
+    const HANDLE job = ready ? made_job(runs.bounds) : nullptr;
     EnterCriticalSection(&runs.starting);
     runs.running[k % most_slots] = job;
     LeaveCriticalSection(&runs.starting);
-    if (job == nullptr || !started(runs, names, process, output, errors) ||
+    if (job == nullptr || !started(runs, i, names, process, output, errors) ||
         AssignProcessToJobObject(job, process.hProcess) == 0) {
         end.how = JobEnd::How::not_started;
         end.code = GetLastError();
@@ -283,8 +446,8 @@ void run_one(Runs &runs, std::size_t k, std::size_t i, SlotNames &names)
     for (const HANDLE handle : {process.hProcess, process.hThread, output, errors, job})
         if (handle != nullptr)
             (void)CloseHandle(handle);
-    (void)DeleteFileW(names.input);
-    remove_tree(names.folder);
+    if (ready && !removed_tree(names.folder))
+        note_left(runs, names.folder);
 }
 
 DWORD WINAPI work(void *context)
@@ -326,27 +489,86 @@ BOOL WINAPI stop_runs(DWORD /*event*/)
     } while (runs->worker_count > 0 &&
              WaitForMultipleObjects(static_cast<DWORD>(runs->worker_count), runs->workers, TRUE,
                                     50) == WAIT_TIMEOUT);
-    remove_tree(runs->room);
+    (void)CloseHandle(runs->held);
+    (void)removed_tree(runs->room);
     return FALSE;
 }
 
-// Makes the folder of the runs' folders, in the user's TEMP.
+// Removes the batch folders in `temp` that killed batches left: those
+// made more than a few seconds ago whose held file nobody holds. Once a
+// process, as they are left only rarely.
+void remove_left_batches(const wchar_t *temp)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    wchar_t path[MAX_PATH + 64];
+    (void)std::swprintf(path, std::size(path), L"%ls%ls*", temp, batch_prefix);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(path, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME &time) {
+        return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    };
+    do {
+        const bool old = ticks(now) - ticks(found.ftCreationTime) > 5ULL * 10000000;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !old)
+            continue;
+        (void)std::swprintf(path, std::size(path), L"%ls%ls\\%ls", temp, found.cFileName,
+                            held_name);
+        if (DeleteFileW(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND) {
+            (void)std::swprintf(path, std::size(path), L"%ls%ls", temp, found.cFileName);
+            (void)removed_tree(path);
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    (void)FindClose(search);
+}
+
+// Makes the folder of the runs' folders, in the user's TEMP, and the file
+// in it that the batch holds open while it goes on.
 bool made_room(Runs &runs)
 {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH)
         return false;
+    remove_left_batches(temp);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        (void)std::swprintf(runs.room, most_path_units, L"%lsgradegen-%lu-%u", temp,
+        (void)std::swprintf(runs.room, most_path_units, L"%ls%ls%lu-%u", temp, batch_prefix,
                             static_cast<unsigned long>(GetCurrentProcessId()),
                             static_cast<unsigned>(GetTickCount() + attempt));
         if (CreateDirectoryW(runs.room, nullptr) != 0)
-            return true;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == 99)
             return false;
     }
+    wchar_t held[most_path_units];
+    (void)std::swprintf(held, most_path_units, L"%ls\\%ls", runs.room, held_name);
+    runs.held = CreateFileW(held, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (runs.held != INVALID_HANDLE_VALUE)
+        return true;
+    const DWORD error = GetLastError();
+    (void)RemoveDirectoryW(runs.room);
+    SetLastError(error);
     return false;
+}
+
+// The words for a file that is no Windows program: a batch file, a
+// script, or any other file.
+const char *not_a_program(const char *program)
+{
+    const char *const dot = std::strrchr(program, '.');
+    if (dot != nullptr && (_stricmp(dot, ".bat") == 0 || _stricmp(dot, ".cmd") == 0))
+        return "is a batch file, which only cmd runs: a judge runs a program (.exe)";
+    if (dot != nullptr && (_stricmp(dot, ".py") == 0 || _stricmp(dot, ".sh") == 0 ||
+                           _stricmp(dot, ".pl") == 0 || _stricmp(dot, ".js") == 0))
+        return "is a script, which only its interpreter runs: a judge runs a program (.exe)";
+    return "is no program of Windows: it does not begin as an .exe does";
 }
 
 // Whether a file begins as a Windows program does, with "MZ": a script
@@ -382,22 +604,26 @@ std::size_t job_slots()
     return std::clamp<std::size_t>(system.dwNumberOfProcessors, 1, most_slots);
 }
 
-bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, JobEnd ends[],
-              FailureReason &reason)
+bool ran_jobs(const Job jobs[], std::size_t count, const RunBounds &bounds, JobEnd ends[],
+              RoomTrouble &trouble)
 {
     static Runs runs;
     runs.jobs = jobs;
     runs.count = count;
-    runs.time_limit_ms = time_limit_ms;
+    runs.bounds = bounds;
     runs.ends = ends;
+    runs.trouble = &trouble;
     runs.next = 0;
+    runs.folders_made = 0;
     // A run that crashes ends at once, with no dialog that waits for a user.
     (void)SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     if (!made_room(runs)) {
         keep_last_error();
-        reason = failure_reason();
+        trouble.reason = failure_reason();
         return false;
     }
+    wchar_t *const environment = GetEnvironmentStringsW();
+    runs.environment = environment;
     InitializeCriticalSection(&runs.starting);
     runs.slots_taken = 0;
     runs.stopping = 0;
@@ -422,7 +648,14 @@ bool ran_jobs(const Job jobs[], std::size_t count, std::uint32_t time_limit_ms, 
     for (std::size_t k = 0; k < runs.worker_count; ++k)
         (void)CloseHandle(runs.workers[k]);
     DeleteCriticalSection(&runs.starting);
-    remove_tree(runs.room);
+    if (environment != nullptr)
+        (void)FreeEnvironmentStringsW(environment);
+    (void)CloseHandle(runs.held);
+    if (!removed_tree(runs.room) && !trouble.folder_left) {
+        trouble.folder_left = true;
+        trouble.reason = failure_reason();
+        (void)utf8_of(runs.room, std::wcslen(runs.room), trouble.folder, sizeof trouble.folder);
+    }
     return true;
 }
 
@@ -435,20 +668,50 @@ bool runnable(const char *program, FailureReason &reason)
         if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
             is_windows_program(wide.units))
             return true;
+        if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            (void)std::snprintf(reason.words, sizeof reason.words, "%s", not_a_program(program));
+            return false;
+        }
         if (kind != INVALID_FILE_ATTRIBUTES)
-            SetLastError((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_ACCESS_DENIED
-                                                                : ERROR_BAD_FORMAT);
+            SetLastError(ERROR_ACCESS_DENIED);
         keep_last_error();
     }
-    reason = failure_reason();
+    (void)std::snprintf(reason.words, sizeof reason.words, "cannot be run: %.2000s",
+                        failure_reason().words);
     return false;
 }
 
+bool no_program_here(const char *program, std::uint32_t code, FailureReason &words)
+{
+    (void)program;
+    if (code == ERROR_BAD_EXE_FORMAT || code == ERROR_BAD_FORMAT ||
+        code == ERROR_EXE_MACHINE_TYPE_MISMATCH || code == ERROR_EXE_MARKED_INVALID)
+        (void)std::snprintf(words.words, sizeof words.words, "is no program of this system: %.2000s",
+                            start_failure_words(code).words);
+    else if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+             code == ERROR_ACCESS_DENIED)
+        (void)std::snprintf(words.words, sizeof words.words, "cannot be run: %.2000s",
+                            start_failure_words(code).words);
+    else
+        return false;
+    return true;
+}
+
+// The system's words for `code`, with the place of a name that Windows
+// leaves for the program ("%1") filled in.
 FailureReason start_failure_words(std::uint32_t code)
 {
     SetLastError(code);
     keep_last_error();
-    return failure_reason();
+    FailureReason reason = failure_reason();
+    char *const slot = std::strstr(reason.words, "%1");
+    if (slot != nullptr) {
+        char rest[sizeof reason.words];
+        (void)std::snprintf(rest, sizeof rest, "%s", slot + 2);
+        (void)std::snprintf(slot, sizeof reason.words - static_cast<std::size_t>(slot - reason.words),
+                            "the program%s", rest);
+    }
+    return reason;
 }
 
 char *current_folder()

@@ -66,6 +66,9 @@ struct Verdict {
     std::string line;
     // Long enough for what it does, short where it runs past it.
     const char *time_limit = "0.5";
+    // More words of the command line, and of the environment.
+    std::vector<std::string> more = {};
+    std::vector<std::string> environment = {};
 };
 
 // A pattern that matches `line` alone.
@@ -100,6 +103,30 @@ std::vector<Verdict> verdicts()
         {"writes_a_file", true, passes},
     };
     rows.push_back({"leaves_a_child", true, passes});
+    // What a judge does: the test's own bytes on standard input, whatever
+    // its line ends; the escape of what a program printed; what it reserves
+    // but does not use, what it writes on standard error, and what it
+    // leaves in its temporary folder or in a deep tree, none of its
+    // verdict.
+    rows.push_back({"counts_carriage_returns", false, "caught by .6.in (answer 500; it prints 3)",
+                    "0.5", {"--line-ends=crlf"}});
+    rows.push_back({"prints_control_bytes", false,
+                    on_windows ? "caught by .6.in (answer 500; it prints 500<0x00><0x01><0x02>)"
+                               : "caught by .6.in (answer 500; it prints 500\\x00\\x01\\x02)"});
+    rows.push_back({"reserves_much_memory", true, passes});
+    rows.push_back({"writes_in_tmpdir", true, passes});
+    rows.push_back({"makes_a_deep_tree", true, passes});
+    if (!on_windows) {
+        // Wine's pipes take seconds for 64 MiB.
+        rows.push_back({"floods_standard_error", true, passes});
+        rows.push_back({"replaces_its_input", true, passes});
+        for (const char *how : {"setsid", "daemon", "double_fork"})
+            rows.push_back(
+                {"leaves_an_escapee", true, passes, "0.5", {}, {std::string("ESCAPE_BY=") + how}});
+        rows.push_back({"holds_too_much", false,
+                        "caught by .6.in (it used more than 64 MiB of memory)", "10",
+                        {"--memory-limit=64"}});
+    }
     for (Verdict &row : rows)
         row.line = literally(row.line);
     // Past the memory limit, as its resident memory tells. Wine keeps no
@@ -145,9 +172,14 @@ TEST_F(SetterPrograms, EachGetsItsVerdictAndLeavesNothingBehind)
         SCOPED_TRACE(verdict.program);
         const Files before = folder_contents(folder.path());
         const std::string name = std::string("solutions/") + verdict.program;
-        const Outcome run =
-            strength({"--tries=40", std::string("--time-limit=") + verdict.time_limit,
-                      (verdict.right ? "--right=" : "--wrong=") + name});
+        std::vector<std::string> words = {"--strength", "--tries=40",
+                                          std::string("--time-limit=") + verdict.time_limit,
+                                          (verdict.right ? "--right=" : "--wrong=") + name};
+        words.insert(words.end(), verdict.more.begin(), verdict.more.end());
+        RunOptions with = options();
+        with.environment.insert(with.environment.end(), verdict.environment.begin(),
+                                verdict.environment.end());
+        const Outcome run = run_generator(folder.path(), words, with);
         EXPECT_EQ(said(run), "") << describe("the run", run);
         EXPECT_EQ(run.status, 1) << describe("the run", run);
         EXPECT_TRUE(std::regex_search(
@@ -258,29 +290,57 @@ TEST_F(SetterPrograms, ExitZeroOnlyWhenEverySolutionIsAsItIsGiven)
     }
 }
 
-// A solution that cannot be run is named with the system's reason, before
-// anything runs, and the status is 2.
+// A solution that cannot be run, or that the system cannot execute, is
+// named with why, before anything runs, and the status is 2.
 TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
 {
-    write_file(folder.path() / "solutions" / "not_a_program", "1\n");
-    fs::create_directory(folder.path() / "solutions" / "a_folder");
+    const fs::path solutions = folder.path() / "solutions";
+    fs::create_directory(solutions / "a_folder");
+    const std::string program = read_file(solutions / "right");
+    const std::string cut = std::to_string(program.size() / 2);
     const struct {
         const char *name;
-        const char *reason;
-        const char *windows_reason;
+        std::string contents;
+        bool executable;
+        // The words after the name, as a pattern; on Windows, where they
+        // differ.
+        std::string reason;
+        std::string windows_reason;
     } rows[] = {
-        {"solutions/missing", "No such file or directory", "File not found"},
-        {"solutions/not_a_program", "Permission denied", "Bad format"},
-        {"solutions/a_folder", "Is a directory", "Access denied"},
+        {"solutions/missing", "", false, "cannot be run: No such file or directory",
+         "cannot be run: File not found"},
+        {"solutions/not_a_program", "1\n", false, "cannot be run: Permission denied",
+         "is no program of Windows: it does not begin as an \\.exe does"},
+        {"solutions/a_folder", "", false, "cannot be run: Is a directory",
+         "cannot be run: Access denied"},
+        {"solutions/no_first_line", "echo 500\n", true, "is a script without a #! line",
+         "is no program of Windows: it does not begin as an \\.exe does"},
+        {"solutions/no_interpreter", "#!/usr/bin/nope\necho 500\n", true,
+         "its interpreter /usr/bin/nope is not there",
+         "is no program of Windows: it does not begin as an \\.exe does"},
+        {"solutions/cut_short", program.substr(0, program.size() / 2), true,
+         "is no program of this system: it is cut short, " + cut + " bytes of the [0-9]+ that it "
+         "names",
+         "is no program of this system: .*"},
+        {"solutions/run.bat", "@echo 500\r\n", true, "is a script without a #! line",
+         "is a batch file, which only cmd runs: a judge runs a program \\(\\.exe\\)"},
+        {"solutions/run.py", "print(500)\n", true, "is a script without a #! line",
+         "is a script, which only its interpreter runs: a judge runs a program \\(\\.exe\\)"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        if (!row.contents.empty())
+            write_file(folder.path() / row.name, row.contents);
+        if (row.executable)
+            fs::permissions(folder.path() / row.name, fs::perms::owner_all);
         const Outcome run =
             strength({"--right=solutions/right", std::string("--wrong=") + row.name});
         EXPECT_EQ(run.status, 2) << describe("the run", run);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, text(std::string("gradegen: ") + row.name + ": cannot be run: " +
-                                (on_windows ? row.windows_reason : row.reason) + "\n"));
+        EXPECT_TRUE(std::regex_match(
+            run.err, std::regex(text(std::string("gradegen: ") + literally(row.name) + ": " +
+                                     (on_windows ? row.windows_reason : row.reason) + "\n"))))
+            << run.err;
     }
 }
 
