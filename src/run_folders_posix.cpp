@@ -19,8 +19,9 @@
 namespace {
 
 constexpr char batch_prefix[] = "gradegen-run-";
-// A new folder is locked at once; this leaves room for a slow machine.
-constexpr time_t youngest_left_folder_s = 5;
+// A new folder is locked at once; this leaves room for a slow machine,
+// counted in whole seconds.
+constexpr time_t youngest_left_folder_s = 2;
 
 bool left_done = false;
 

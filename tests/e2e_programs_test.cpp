@@ -344,6 +344,117 @@ TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
     }
 }
 
+// Waits up to 10 s for `done`; false where it did not come.
+template <class Done> bool waited_for(Done done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// gradegen stopped for 3 s while its runs go on, as Ctrl-Z and fg stop it,
+// fails no program: a run's time is its own processor time, and a run that
+// ended meanwhile is judged as it ended.
+TEST_F(SetterPrograms, AStoppedGradegenFailsNoProgram)
+{
+    if (on_windows)
+        GTEST_SKIP() << "a signal stops no Windows program";
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        SCOPED_TRACE(repeat);
+        StartedRun started = start_generator(
+            folder.path(), {"--strength", "--tries=10", "--right=solutions/sleeps_then_answers"},
+            options());
+        ASSERT_TRUE(waited_for([&] { return !fs::is_empty(temp.path()); })) << "no run started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(kill(started.child, SIGSTOP), 0);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ASSERT_EQ(kill(started.child, SIGCONT), 0);
+        const Outcome run = finished(started);
+        EXPECT_NE(run.out.find("\nsolutions/sleeps_then_answers: right, and passes every test of "
+                               "the set and 10 tries (seed 1)\n"),
+                  std::string::npos)
+            << describe("the run", run);
+    }
+}
+
+// After gradegen is killed (kill -9), none of its runs goes on, and the
+// next run removes the folder that it left.
+TEST_F(SetterPrograms, AKilledGradegenLeavesNoProgramRunning)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine keeps its temporary folder as its own";
+    const fs::path noted = pids.path() / "pids";
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        SCOPED_TRACE(repeat);
+        fs::remove(noted);
+        StartedRun started = start_generator(
+            folder.path(), {"--strength", "--time-limit=20", "--right=solutions/waits_a_minute"},
+            options());
+        // The runs on the set, after the one that tries the program.
+        ASSERT_TRUE(waited_for([&] { return std::count(std::istreambuf_iterator<char>(
+                                                            std::ifstream(noted).rdbuf()),
+                                                        {}, '\n') >= 2; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(kill(started.child, SIGKILL), 0);
+        (void)finished(started);
+        std::ifstream pids_noted(noted);
+        for (std::string pid; std::getline(pids_noted, pid);)
+            EXPECT_TRUE(waited_for([&] { return ended(pid); })) << "run " << pid << " lives on";
+        EXPECT_FALSE(fs::is_empty(temp.path())) << "a killed run removed its folder";
+        // A folder is taken for left once it is more than two seconds old.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+        const Outcome next = strength({"--tries=1", "--right=solutions/right"});
+        EXPECT_EQ(said(next), "") << describe("the next run", next);
+        EXPECT_TRUE(fs::is_empty(temp.path())) << "the next run left the folder";
+    }
+}
+
+// A run that the system does not let gradegen make (too many files open,
+// a file size limit of 0, a full TMPDIR) is gradegen's failure: the
+// program gets no verdict, and the status is 2.
+TEST_F(SetterPrograms, TheSystemsLimitsAreGradegensFailure)
+{
+    if (on_windows)
+        GTEST_SKIP() << "the limits are a POSIX shell's";
+    const std::string full = (pids.path() / "full").string();
+    struct Row {
+        std::string before;
+        std::string temp;
+        bool needs_root;
+    };
+    const Row rows[] = {
+        {"ulimit -n 24", temp.path().string(), false},
+        {"ulimit -f 0", temp.path().string(), false},
+        {"mkdir '" + full + "' && mount -t tmpfs -o size=64k tmpfs '" + full +
+             "' && (cat /dev/zero > '" + full + "/fill'; true)",
+         full, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.before);
+        if (row.needs_root && geteuid() != 0)
+            continue;
+        // Through a pipe, as a file size limit of 0 bounds the files that
+        // gradegen writes its lines to.
+        const std::string out = (pids.path() / "out").string();
+        // In double quotes for unshare, where the status is its shell's.
+        const std::string command = "(" + row.before + " && export TMPDIR='" + row.temp +
+                                    "' && gradegen --strength --tries=5 --right=solutions/right "
+                                    "--wrong=solutions/takes_b1_for_every_pair 2>&1; echo status " +
+                                    (row.needs_root ? "\\$?" : "$?") + ") | cat > '" + out + "'";
+        ASSERT_EQ(run_in_shell(folder.path(),
+                               row.needs_root ? "unshare -m sh -c \"" + command + "\"" : command),
+                  0);
+        const std::string said = read_file(out);
+        EXPECT_NE(said.find("\nstatus 2\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("could not be started"), std::string::npos) << said;
+        EXPECT_NE(said.find(": gets no verdict: gradegen could not "), std::string::npos) << said;
+    }
+}
+
 // The options of the setter's solutions go with --strength, each with its
 // value after '='.
 TEST_F(SetterPrograms, OptionsAreRefusedWithoutStrengthOrAValue)
