@@ -326,8 +326,8 @@ struct StrengthOption {
     const char *example;
 };
 constexpr StrengthOption strength_options[] = {
-    {"--wrong", "./w1"}, {"--right", "./right"}, {"--time-limit", "2"},
-    {"--memory-limit", "256"}, {"--tries", "100"}, {"--seed", "7"},
+    {"--wrong", "./w1"},       {"--right", "./right"}, {"--time-limit", "2"},
+    {"--memory-limit", "256"}, {"--tries", "100"},     {"--seed", "7"},
 };
 
 // Whether `word` is one of the options that only --strength takes.

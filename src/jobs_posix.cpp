@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -139,12 +140,11 @@ std::int64_t now_ms()
 
 bool own_variable(const char *entry)
 {
-    for (const char *name : own_variables) {
-        const std::size_t length = std::strlen(name);
-        if (std::strncmp(entry, name, length) == 0 && entry[length] == '=')
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(own_variables), std::end(own_variables),
+                       [entry](const char *name) {
+                           const std::size_t length = std::strlen(name);
+                           return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
+                       });
 }
 
 // Sets slot k's environment to gradegen's, with its own variables naming
@@ -382,6 +382,7 @@ pid_t spawned(RunStart &start)
 }
 
 // Sets slot k to a new run's state, keeping what it knows of its folder.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the job, then its deadline.
 void renew(Slot &slot, std::size_t job, std::int64_t deadline_ms)
 {
     Slot renewed;
@@ -636,7 +637,8 @@ int wait_ms(const Room &room)
             continue;
         wait = std::min(wait, std::max<std::int64_t>(0, slot.deadline_ms - now));
         if (!slot.exited)
-            wait = std::min(wait, std::max<std::int64_t>(1, slot.sampled_ms + sample_every_ms - now));
+            wait =
+                std::min(wait, std::max<std::int64_t>(1, slot.sampled_ms + sample_every_ms - now));
     }
     return static_cast<int>(wait);
 }
@@ -715,10 +717,17 @@ bool made_room(Room &room)
     return false;
 }
 
+// How far the jobs have come: the next to start, and how many are done.
+struct Progress {
+    std::size_t next = 0;
+    std::size_t done = 0;
+};
+
 // Starts the next jobs in the slots that are free.
-void start_next(Room &room, const Job jobs[], std::size_t count, JobEnd ends[], std::size_t &next,
-                std::size_t &done)
+void start_next(Room &room, const Job jobs[], std::size_t count, JobEnd ends[], Progress &progress)
 {
+    std::size_t &next = progress.next;
+    std::size_t &done = progress.done;
     for (std::size_t k = 0; k < room.slot_count && next < count; ++k) {
         if (room.slots[k].pid != 0)
             continue;
@@ -737,11 +746,11 @@ void start_next(Room &room, const Job jobs[], std::size_t count, JobEnd ends[], 
 // Runs the jobs, with the child-end handler in place.
 void run_all(Room &room, const Job jobs[], std::size_t count, JobEnd ends[])
 {
-    std::size_t next = 0;
-    std::size_t done = 0;
+    Progress progress;
+    std::size_t &done = progress.done;
     while (done < count) {
         const std::int64_t loop_started = now_ms();
-        start_next(room, jobs, count, ends, next, done);
+        start_next(room, jobs, count, ends, progress);
         watch(room, ends, loop_started);
         if (const int stop = stop_to_honour())
             end_by_stop(stop);
@@ -854,7 +863,8 @@ bool cut_short(const char *program, const struct stat &file, FailureReason &reas
     (void)std::snprintf(reason.words, sizeof reason.words,
                         "is no program of this system: it is cut short, %lld bytes of the %llu "
                         "that it names",
-                        static_cast<long long>(file.st_size), static_cast<unsigned long long>(needed));
+                        static_cast<long long>(file.st_size),
+                        static_cast<unsigned long long>(needed));
     return true;
 }
 
@@ -939,10 +949,11 @@ bool no_program_here(const char *program, std::uint32_t code, FailureReason &wor
         interpreter_words(start, code, words);
     else if (code == ENOEXEC && start.length > 0 && looks_like_text(start))
         (void)std::snprintf(words.words, sizeof words.words, "is a script without a #! line");
-    else if (code == ENOEXEC || (code == ENOENT && start.length >= 4 &&
-                                 std::memcmp(start.bytes, "\177ELF", 4) == 0))
+    else if (code == ENOEXEC ||
+             (code == ENOENT && start.length >= 4 && std::memcmp(start.bytes, "\177ELF", 4) == 0))
         (void)std::snprintf(words.words, sizeof words.words,
-                            "is no program of this system: %.2000s", start_failure_words(code).words);
+                            "is no program of this system: %.2000s",
+                            start_failure_words(code).words);
     else
         (void)std::snprintf(words.words, sizeof words.words, "cannot be run: %.2000s",
                             start_failure_words(code).words);

@@ -129,8 +129,8 @@ bool first_entry(const wchar_t *folder, WIN32_FIND_DATAW &found)
     if (search == INVALID_HANDLE_VALUE)
         return false;
     bool any = true;
-    while (any && (std::wcscmp(found.cFileName, L".") == 0 ||
-                   std::wcscmp(found.cFileName, L"..") == 0))
+    while (any &&
+           (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0))
         any = FindNextFileW(search, &found) != 0;
     (void)FindClose(search);
     return any;
@@ -159,8 +159,8 @@ bool removed_tree(const wchar_t *folder)
             path[length] = L'\0';
             continue;
         }
-        const int added = std::swprintf(path + length, most_path_units - length, L"\\%ls",
-                                         found.cFileName);
+        const int added =
+            std::swprintf(path + length, most_path_units - length, L"\\%ls", found.cFileName);
         if (added < 0)
             break;
         (void)SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
@@ -204,9 +204,9 @@ HANDLE made_job(const RunBounds &bounds)
 // the one written, never opened by a name that a program could replace.
 HANDLE input_of(const wchar_t *path, const Job &job, SECURITY_ATTRIBUTES &inherited)
 {
-    const HANDLE file = CreateFileW(
-        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-        CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return file;
     DWORD written = 0;
@@ -214,8 +214,8 @@ HANDLE input_of(const wchar_t *path, const Job &job, SECURITY_ATTRIBUTES &inheri
     if (WriteFile(file, job.input.data(), static_cast<DWORD>(job.input.size()), &written,
                   nullptr) != 0 &&
         written == job.input.size())
-        input = ReOpenFile(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           0);
+        input = ReOpenFile(file, GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     const DWORD error = GetLastError();
     if (input != INVALID_HANDLE_VALUE &&
         SetHandleInformation(input, HANDLE_FLAG_INHERIT, inherited.bInheritHandle ? 1 : 0) == 0) {
@@ -251,8 +251,7 @@ bool started(Runs &runs, std::size_t job, SlotNames &names, PROCESS_INFORMATION 
     start.hStdOutput = write_end;
     start.hStdError = errors_end;
     made = made && CreateProcessW(names.program.units, names.command, nullptr, nullptr, TRUE,
-                                  CREATE_SUSPENDED | CREATE_NO_WINDOW |
-                                      CREATE_UNICODE_ENVIRONMENT,
+                                  CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
                                   names.environment, names.folder, &start, &process) != 0;
     if (!made)
         keep_last_error();
@@ -292,9 +291,10 @@ JobEnd::How waited(const RunBounds &bounds, HANDLE job, HANDLE process, JobEnd &
     const ULONGLONG deadline = GetTickCount64() + bounds.wall_bound_ms;
     for (;;) {
         const ULONGLONG now = GetTickCount64();
-        const DWORD wait = now >= deadline ? 0
-                                           : static_cast<DWORD>(std::min<ULONGLONG>(
-                                                 sample_every_ms, deadline - now));
+        const DWORD wait =
+            now >= deadline
+                ? 0
+                : static_cast<DWORD>(std::min<ULONGLONG>(sample_every_ms, deadline - now));
         const bool ended = WaitForSingleObject(process, wait) != WAIT_TIMEOUT;
         note_use(job, end);
         if (end.processor_ms > bounds.time_limit_ms)
@@ -515,7 +515,7 @@ void remove_left_batches(const wchar_t *temp)
         return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
     };
     do {
-        const bool old = ticks(now) - ticks(found.ftCreationTime) > 5ULL * 10000000;
+        const bool old = ticks(now) - ticks(found.ftCreationTime) > 2ULL * 10000000;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !old)
             continue;
         (void)std::swprintf(path, std::size(path), L"%ls%ls\\%ls", temp, found.cFileName,
@@ -686,7 +686,8 @@ bool no_program_here(const char *program, std::uint32_t code, FailureReason &wor
     (void)program;
     if (code == ERROR_BAD_EXE_FORMAT || code == ERROR_BAD_FORMAT ||
         code == ERROR_EXE_MACHINE_TYPE_MISMATCH || code == ERROR_EXE_MARKED_INVALID)
-        (void)std::snprintf(words.words, sizeof words.words, "is no program of this system: %.2000s",
+        (void)std::snprintf(words.words, sizeof words.words,
+                            "is no program of this system: %.2000s",
                             start_failure_words(code).words);
     else if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
              code == ERROR_ACCESS_DENIED)
@@ -708,7 +709,8 @@ FailureReason start_failure_words(std::uint32_t code)
     if (slot != nullptr) {
         char rest[sizeof reason.words];
         (void)std::snprintf(rest, sizeof rest, "%s", slot + 2);
-        (void)std::snprintf(slot, sizeof reason.words - static_cast<std::size_t>(slot - reason.words),
+        (void)std::snprintf(slot,
+                            sizeof reason.words - static_cast<std::size_t>(slot - reason.words),
                             "the program%s", rest);
     }
     return reason;

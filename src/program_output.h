@@ -42,7 +42,6 @@ bool printed_the_answer(const ProgramOutput &output);
 // "..." where it was cut and " and more" where more words follow, each
 // letter shown as a message shows it (a NUL, say, escaped).
 struct PrintedWords {
-    char text[escaped_letter_room * sizeof(ProgramOutput::first_word) + sizeof "... and more"] =
-        {};
+    char text[escaped_letter_room * sizeof(ProgramOutput::first_word) + sizeof "... and more"] = {};
 };
 PrintedWords printed_words(const ProgramOutput &output);

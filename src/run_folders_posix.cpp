@@ -57,18 +57,17 @@ Step removed_or_entered(int &fd, const char *name)
     return Step::entered;
 }
 
-// Empties the open folder `fd` of what it holds but folders, entering the
-// first folder that is not empty. False, with errno set, where an entry
-// cannot be removed.
-bool emptied_or_entered(int &fd, bool &entered)
+// Empties the open folder `fd` (Step::removed), or enters the first folder
+// in it that is not empty (Step::entered); Step::failed, with errno set,
+// where an entry cannot be removed.
+Step emptied_or_entered(int &fd)
 {
-    entered = false;
     const int listed = dup(fd);
     DIR *const folder = listed < 0 ? nullptr : fdopendir(listed);
     if (folder == nullptr) {
         if (listed >= 0)
             (void)close(listed);
-        return false;
+        return Step::failed;
     }
     Step step = Step::removed;
     errno = 0;
@@ -81,8 +80,7 @@ bool emptied_or_entered(int &fd, bool &entered)
     const int error = errno;
     (void)closedir(folder);
     errno = error;
-    entered = step == Step::entered;
-    return step != Step::failed;
+    return step;
 }
 
 } // namespace
@@ -101,14 +99,14 @@ bool removed_tree(int parent, const char *name)
     // recursion, so that no depth is too deep.
     std::size_t depth = 0;
     for (;;) {
-        bool entered = false;
-        if (!emptied_or_entered(fd, entered)) {
+        const Step step = emptied_or_entered(fd);
+        if (step == Step::failed) {
             const int error = errno;
             (void)close(fd);
             errno = error;
             return false;
         }
-        if (entered) {
+        if (step == Step::entered) {
             ++depth;
             continue;
         }

@@ -27,8 +27,7 @@ ssize_t read_small(const char *path, char *text, std::size_t size)
         return -1;
     ssize_t length = 0;
     while (static_cast<std::size_t>(length) + 1 < size) {
-        const ssize_t got =
-            read(fd, text + length, size - 1 - static_cast<std::size_t>(length));
+        const ssize_t got = read(fd, text + length, size - 1 - static_cast<std::size_t>(length));
         if (got <= 0)
             break;
         length += got;
@@ -119,7 +118,8 @@ std::size_t end_escaped(const LiveRuns &live)
 #ifdef __linux__
     char path[64];
     char text[16384];
-    (void)std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(getpid()));
+    (void)std::snprintf(path, sizeof path, "/proc/self/task/%d/children",
+                        static_cast<int>(getpid()));
     if (read_small(path, text, sizeof text) <= 0)
         return 0;
     std::size_t killed = 0;

@@ -192,8 +192,8 @@ Why why_of_two(const JobEnd &first, const JobEnd &second, const RunBounds &bound
         (void)std::snprintf(why.text + length, sizeof why.text - length,
                             ", once of two runs: the other passed");
     else
-        (void)std::snprintf(why.text + length, sizeof why.text - length,
-                            "; run again, %s", again.text);
+        (void)std::snprintf(why.text + length, sizeof why.text - length, "; run again, %s",
+                            again.text);
     return why;
 }
 
@@ -305,14 +305,13 @@ SeedWords seed_words(std::uint64_t seed)
 void report_unmade(Run &run, const Program &program, const char *test, const JobEnd *end,
                    const RoomTrouble &trouble)
 {
-    const FailureReason reason =
-        end != nullptr ? start_failure_words(end->code) : trouble.reason;
+    const FailureReason reason = end != nullptr ? start_failure_words(end->code) : trouble.reason;
     if (end != nullptr)
         fail(run, program.name, "gets no verdict: gradegen could not run it on %s: %s",
              {test, reason.words});
     else
-        fail(run, program.name, "gets no verdict: gradegen could not make a folder for its runs: %s",
-             {reason.words});
+        fail(run, program.name,
+             "gets no verdict: gradegen could not make a folder for its runs: %s", {reason.words});
     run.exit_status = 2;
 }
 
@@ -337,8 +336,7 @@ Why why_found_fails(SearchRuns &runs, const Case &found)
     if (!judged_by_runs(&runs, again, 2, caught))
         return why;
     if (caught[0] || caught[1])
-        return why_of_two(runs.ends[caught[0] ? 0 : 1], runs.ends[caught[0] ? 1 : 0],
-                          runs.bounds);
+        return why_of_two(runs.ends[caught[0] ? 0 : 1], runs.ends[caught[0] ? 1 : 0], runs.bounds);
     (void)std::snprintf(why.text, sizeof why.text,
                         "it failed it once in the search, and passed it on two runs more");
     return why;

@@ -125,8 +125,8 @@ const char *ten_test_label(int argc, char **argv, int file)
 }
 
 // Reads the set: the FILEs, as given, then the ten tests, as gradegen makes
-// them with the line ends asked for, whether or not they are in the folder. Where programs are to run
-// on it, it is kept, too.
+// them with the line ends asked for, whether or not they are in the folder. Where programs are to
+// run on it, it is kept, too.
 void read_set(Run &run, int argc, char **argv, Judgement &judgement, TestSet &set)
 {
     const bool kept = run.settings.runs_programs || run.settings.table;

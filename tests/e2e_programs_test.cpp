@@ -56,7 +56,8 @@ class SetterPrograms : public testing::Test {
 // as Windows does not.
 std::string said(const Outcome &run)
 {
-    return std::regex_replace(run.err, std::regex("wine: Unhandled [^\n]*\n"), "");
+    return std::regex_replace(run.err, std::regex("wine: (Unhandled|failed to start) [^\n]*\n"),
+                              "");
 }
 
 struct Verdict {
@@ -92,8 +93,12 @@ std::vector<Verdict> verdicts()
         {"takes_b1_for_every_pair", false,
          "let through; a test that catches it (answer 1; it prints 0; seed 1): " +
              writing_command("2\n0 1\n0 1\n", ".13.in") + " && gradegen --answer .13.in"},
+        // Wine tells no processor time of a job object: there only the
+        // wall-clock bound ends a program that runs for ever.
         {"runs_forever", false,
-         "caught by .6.in (it ran past the time limit of 0.5 s of processor time)"},
+         on_windows ? "caught by .6.in (it was still running, sleeping or waiting, after 2 s of "
+                      "the clock)"
+                    : "caught by .6.in (it ran past the time limit of 0.5 s of processor time)"},
         {"crashes", false, "caught by .6.in (" + crash_words() + ")"},
         {"prints_nothing_for_no_pairs", true,
          "right, but fails a test that the search found (answer 0; it prints nothing; seed 1): "
@@ -108,8 +113,11 @@ std::vector<Verdict> verdicts()
     // but does not use, what it writes on standard error, and what it
     // leaves in its temporary folder or in a deep tree, none of its
     // verdict.
-    rows.push_back({"counts_carriage_returns", false, "caught by .6.in (answer 500; it prints 3)",
-                    "0.5", {"--line-ends=crlf"}});
+    rows.push_back({"counts_carriage_returns",
+                    false,
+                    "caught by .6.in (answer 500; it prints 3)",
+                    "0.5",
+                    {"--line-ends=crlf"}});
     rows.push_back({"prints_control_bytes", false,
                     on_windows ? "caught by .6.in (answer 500; it prints 500<0x00><0x01><0x02>)"
                                : "caught by .6.in (answer 500; it prints 500\\x00\\x01\\x02)"});
@@ -123,8 +131,10 @@ std::vector<Verdict> verdicts()
         for (const char *how : {"setsid", "daemon", "double_fork"})
             rows.push_back(
                 {"leaves_an_escapee", true, passes, "0.5", {}, {std::string("ESCAPE_BY=") + how}});
-        rows.push_back({"holds_too_much", false,
-                        "caught by .6.in (it used more than 64 MiB of memory)", "10",
+        rows.push_back({"holds_too_much",
+                        false,
+                        "caught by .6.in (it used more than 64 MiB of memory)",
+                        "10",
                         {"--memory-limit=64"}});
     }
     for (Verdict &row : rows)
@@ -319,8 +329,9 @@ TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
          "its interpreter /usr/bin/nope is not there",
          "is no program of Windows: it does not begin as an \\.exe does"},
         {"solutions/cut_short", program.substr(0, program.size() / 2), true,
-         "is no program of this system: it is cut short, " + cut + " bytes of the [0-9]+ that it "
-         "names",
+         "is no program of this system: it is cut short, " + cut +
+             " bytes of the [0-9]+ that it "
+             "names",
          "is no program of this system: .*"},
         {"solutions/run.bat", "@echo 500\r\n", true, "is a script without a #! line",
          "is a batch file, which only cmd runs: a judge runs a program \\(\\.exe\\)"},
@@ -338,8 +349,8 @@ TEST_F(SetterPrograms, OneThatCannotBeRunIsRefusedFirst)
         EXPECT_EQ(run.status, 2) << describe("the run", run);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(std::regex_match(
-            run.err, std::regex(text(std::string("gradegen: ") + literally(row.name) + ": " +
-                                     (on_windows ? row.windows_reason : row.reason) + "\n"))))
+            said(run), std::regex(text(std::string("gradegen: ") + literally(row.name) + ": " +
+                                       (on_windows ? row.windows_reason : row.reason) + "\n"))))
             << run.err;
     }
 }
@@ -381,35 +392,71 @@ TEST_F(SetterPrograms, AStoppedGradegenFailsNoProgram)
     }
 }
 
+// The folder where the runs' folders are made: TMPDIR, or under Wine the
+// TEMP of Wine's own prefix.
+fs::path runs_temp(const fs::path &tmpdir)
+{
+    if (!on_windows)
+        return tmpdir;
+    const fs::path users = fs::path(emulator).parent_path() / "prefix" / "drive_c" / "users";
+    for (const auto &user : fs::directory_iterator(users))
+        for (const char *temp : {"Temp", "AppData/Local/Temp"})
+            if (fs::is_directory(user.path() / temp) && user.path().filename() != "Public")
+                return user.path() / temp;
+    return {};
+}
+
+std::set<fs::path> entries_of(const fs::path &folder)
+{
+    std::set<fs::path> entries;
+    for (const auto &entry : fs::directory_iterator(folder))
+        entries.insert(entry.path());
+    return entries;
+}
+
 // After gradegen is killed (kill -9), none of its runs goes on, and the
 // next run removes the folder that it left.
 TEST_F(SetterPrograms, AKilledGradegenLeavesNoProgramRunning)
 {
-    if (on_windows)
-        GTEST_SKIP() << "Wine keeps its temporary folder as its own";
     const fs::path noted = pids.path() / "pids";
+    const fs::path runs_folder = runs_temp(temp.path());
+    ASSERT_FALSE(runs_folder.empty());
+    const std::string waiting =
+        on_windows ? windows_path(folder.path() / "solutions" / "waits_a_minute") : std::string();
     for (int repeat = 0; repeat < 3; ++repeat) {
         SCOPED_TRACE(repeat);
         fs::remove(noted);
+        const std::set<fs::path> before = entries_of(runs_folder);
         StartedRun started = start_generator(
             folder.path(), {"--strength", "--time-limit=20", "--right=solutions/waits_a_minute"},
             options());
         // The runs on the set, after the one that tries the program.
-        ASSERT_TRUE(waited_for([&] { return std::count(std::istreambuf_iterator<char>(
-                                                            std::ifstream(noted).rdbuf()),
-                                                        {}, '\n') >= 2; }));
+        ASSERT_TRUE(waited_for([&] {
+            return std::count(std::istreambuf_iterator<char>(std::ifstream(noted).rdbuf()), {},
+                              '\n') >= 2;
+        }));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_EQ(kill(started.child, SIGKILL), 0);
         (void)finished(started);
-        std::ifstream pids_noted(noted);
-        for (std::string pid; std::getline(pids_noted, pid);)
-            EXPECT_TRUE(waited_for([&] { return ended(pid); })) << "run " << pid << " lives on";
-        EXPECT_FALSE(fs::is_empty(temp.path())) << "a killed run removed its folder";
-        // A folder is taken for left once it is more than two seconds old.
-        std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+        if (on_windows) {
+            EXPECT_TRUE(waited_for([&] { return !lives(waiting); })) << "a run lives on";
+        } else {
+            std::ifstream pids_noted(noted);
+            for (std::string pid; std::getline(pids_noted, pid);)
+                EXPECT_TRUE(waited_for([&] { return ended(pid); })) << "run " << pid << " lives on";
+        }
+        std::set<fs::path> left;
+        for (const fs::path &entry : entries_of(runs_folder))
+            if (before.count(entry) == 0)
+                left.insert(entry);
+        EXPECT_FALSE(left.empty()) << "a killed run removed its folder";
+        // A folder is taken for left once it is more than two seconds old
+        // (POSIX counts them whole).
+        std::this_thread::sleep_for(std::chrono::milliseconds(on_windows ? 2100 : 3100));
         const Outcome next = strength({"--tries=1", "--right=solutions/right"});
         EXPECT_EQ(said(next), "") << describe("the next run", next);
-        EXPECT_TRUE(fs::is_empty(temp.path())) << "the next run left the folder";
+        for (const fs::path &entry : left)
+            EXPECT_FALSE(fs::exists(entry)) << "the next run left " << entry;
     }
 }
 
