@@ -96,7 +96,8 @@ static const char usage[] =
     "Exit status: 0 when all ten files were written (with --check: are right),\n"
     "1 when at least one was not or another run held the folder (with\n"
     "--strength: when a wrong solution is let through), 2 for a refused word,\n"
-    "a DIR that cannot be entered or a PROGRAM that cannot be run, 128+N when\n"
+    "a DIR that cannot be entered, a PROGRAM that cannot be run or a run that\n"
+    "the system did not let gradegen make, 128+N when\n"
     "signal N stopped the run; each failure is reported on standard error.\n" MORE;
 
 const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"

@@ -86,6 +86,6 @@ void list_verdict_table(Run &run, const VerdictTable &table)
     list(run, "");
     for (std::size_t c = 0; c < table.column_count; ++c)
         list(run, "%s: %s", {table.headings[c], table.columns[c]});
-    list(run, "OK right, WA a wrong answer, TLE past the time limit, RTE a crash or a status");
-    list(run, "other than 0, OLE past the output bound");
+    list(run, "OK right, WA a wrong answer, TLE past the time limit, MLE past the memory limit,");
+    list(run, "RTE a crash or a status other than 0, OLE past the output bound, - no verdict");
 }
