@@ -4,6 +4,7 @@
    ends at once). The child writes its process id to the file that
    CHILD_PIDS names and waits a minute. On Windows it is right alone. */
 #include "answer_right.h"
+#include "note_pid.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -13,12 +14,7 @@
 
 static void wait_noted(void)
 {
-    const char *pids = getenv("CHILD_PIDS");
-    FILE *noted = pids != NULL ? fopen(pids, "a") : NULL;
-    if (noted != NULL) {
-        fprintf(noted, "%d\n", (int)getpid());
-        fclose(noted);
-    }
+    note_pid((long)getpid());
     sleep(60);
     _exit(0);
 }

@@ -1,11 +1,11 @@
 /* Writes its process id to the file that CHILD_PIDS names, and waits a
    minute before it answers, as a program that waits on something. */
 #include "answer_right.h"
+#include "note_pid.h"
 
-#include <stdlib.h>
 #ifdef _WIN32
 #include <windows.h>
-#define getpid() ((int)GetCurrentProcessId())
+#define getpid() GetCurrentProcessId()
 #define sleep(seconds) Sleep((seconds) * 1000)
 #else
 #include <unistd.h>
@@ -13,12 +13,7 @@
 
 int main(void)
 {
-    const char *pids = getenv("CHILD_PIDS");
-    FILE *noted = pids != NULL ? fopen(pids, "a") : NULL;
-    if (noted != NULL) {
-        fprintf(noted, "%d\n", (int)getpid());
-        fclose(noted);
-    }
+    note_pid((long)getpid());
     sleep(60);
     return answer_right();
 }
