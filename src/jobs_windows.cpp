@@ -592,6 +592,23 @@ std::size_t progress_length = 0;
 
 } // namespace
 
+namespace {
+
+// Makes the runs in `slots` threads, or in this one where none can be had.
+void run_in_slots(Runs &runs, std::size_t slots)
+{
+    for (std::size_t k = 0; k < slots; ++k)
+        if ((runs.workers[runs.worker_count] = CreateThread(nullptr, 0, work, &runs, 0, nullptr)) !=
+            nullptr)
+            ++runs.worker_count;
+    if (runs.worker_count == 0)
+        (void)work(&runs);
+    (void)WaitForMultipleObjects(static_cast<DWORD>(runs.worker_count), runs.workers, TRUE,
+                                 INFINITE);
+}
+
+} // namespace
+
 const char *programs_unrun_here()
 {
     return nullptr;
@@ -630,15 +647,7 @@ bool ran_jobs(const Job jobs[], std::size_t count, const RunBounds &bounds, JobE
     runs.worker_count = 0;
     runs_to_stop = &runs;
     (void)SetConsoleCtrlHandler(stop_runs, TRUE);
-    const std::size_t slots = std::min(job_slots(), count);
-    for (std::size_t k = 0; k < slots; ++k)
-        if ((runs.workers[runs.worker_count] = CreateThread(nullptr, 0, work, &runs, 0, nullptr)) !=
-            nullptr)
-            ++runs.worker_count;
-    if (runs.worker_count == 0)
-        (void)work(&runs);
-    (void)WaitForMultipleObjects(static_cast<DWORD>(runs.worker_count), runs.workers, TRUE,
-                                 INFINITE);
+    run_in_slots(runs, std::min(job_slots(), count));
     // A stop's handler cleans up and ends gradegen; nothing here may undo
     // what it still uses.
     if (runs.stopping != 0)

@@ -201,6 +201,9 @@ Why why_of_two(const JobEnd &first, const JobEnd &second, const RunBounds &bound
 // of them that gradegen could not make, if any.
 struct SearchRuns {
     const Program *program;
+    // The line ends of the tests that the search gives, as the commands
+    // that add them write them.
+    LineEnds line_ends;
     RunBounds bounds;
     std::uint32_t tries;
     std::int64_t started_ms;
@@ -242,7 +245,7 @@ bool judged_by_runs(void *context, const Case cases[], std::size_t count, bool c
     static FileText texts[search_batch];
     Job jobs[search_batch];
     for (std::size_t i = 0; i < count; ++i) {
-        texts[i] = input_text(cases[i], LineEnds::lf);
+        texts[i] = input_text(cases[i], runs.line_ends);
         jobs[i] = {runs.program->path, texts[i].view(), reference_answer(cases[i])};
     }
     if (!ran_jobs(jobs, count, runs.bounds, runs.ends, runs.trouble)) {
@@ -349,7 +352,16 @@ enum class Searched { none_found, found, unmade };
 // that it fails.
 Searched list_searched(Run &run, const Program &program, Suggestions &suggestions)
 {
-    SearchRuns runs{&program, bounds_of(run), run.settings.tries, clock_ms(), 0, {}, {}, false, {}};
+    SearchRuns runs{&program,
+                    run.settings.line_ends,
+                    bounds_of(run),
+                    run.settings.tries,
+                    clock_ms(),
+                    0,
+                    {},
+                    {},
+                    false,
+                    {}};
     const CatchJudge judge{judged_by_runs, &runs};
     const FirstCases &first = first_cases();
     const Search search =
