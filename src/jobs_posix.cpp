@@ -85,6 +85,10 @@ struct RunStart {
     int input;
     int output;
     int errors;
+    // Where a child that does not share the parent's memory (under an
+    // emulator, whose vfork is a fork) writes why it could not start; -1
+    // where it shares it.
+    int start_errors;
     pid_t parent;
     rlim_t processor_s;
     char folder[4200];
@@ -158,10 +162,16 @@ void set_environment(std::size_t k)
          ++entry)
         if (!own_variable(*entry))
             environment[count++] = *entry;
+    // Copied by length: the folder and the variables are parts of one
+    // object, which snprintf() may not both read and write.
+    const std::size_t folder_length = std::strlen(start.folder);
     for (std::size_t v = 0; v < own_count; ++v) {
-        (void)std::snprintf(start.own[v], sizeof start.own[v], "%s=%s", own_variables[v],
-                            start.folder);
-        environment[count++] = start.own[v];
+        const std::size_t name_length = std::strlen(own_variables[v]);
+        char *const own = start.own[v];
+        std::memcpy(own, own_variables[v], name_length);
+        own[name_length] = '=';
+        std::memcpy(own + name_length + 1, start.folder, folder_length + 1);
+        environment[count++] = own;
     }
     environment[count] = nullptr;
     start.environment = environment;
@@ -186,6 +196,15 @@ void set_limit(int resource, rlim_t soft, rlim_t hard)
     (void)setrlimit(resource, &limit);
 }
 
+// In the child: leaves why it could not become the run, and ends.
+[[noreturn]] void fail_start(RunStart &start, int error)
+{
+    start.start_error = error;
+    if (start.start_errors >= 0)
+        (void)!write(start.start_errors, &error, sizeof error);
+    _exit(127);
+}
+
 // In the child, which shares the parent's memory until it execs: becomes
 // the run, making only system calls, or leaves why it cannot in
 // `start_error` and ends with status 127.
@@ -200,17 +219,15 @@ void set_limit(int resource, rlim_t soft, rlim_t hard)
         (void)sigaction(room_signals.numbers[k], &plain, nullptr);
     (void)setpgid(0, 0);
 #ifdef __linux__
-    // It dies with gradegen, also where gradegen is killed.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || getppid() != start.parent) {
-        start.start_error = ESRCH;
-        _exit(127);
-    }
+    // It dies with gradegen, also where gradegen is killed, unless gradegen
+    // ended before it could ask.
+    (void)prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != start.parent)
+        fail_start(start, ESRCH);
 #endif
     if (dup2(start.input, 0) < 0 || dup2(start.output, 1) < 0 || dup2(start.errors, 2) < 0 ||
-        chdir(start.folder) != 0) {
-        start.start_error = errno;
-        _exit(127);
-    }
+        chdir(start.folder) != 0)
+        fail_start(start, errno);
     // A bound on processor time where gradegen cannot watch it, well past
     // the limit, which the parent judges.
     set_limit(RLIMIT_CPU, start.processor_s, start.processor_s + 1);
@@ -220,8 +237,7 @@ void set_limit(int resource, rlim_t soft, rlim_t hard)
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);
     char *const words[] = {const_cast<char *>(start.program), nullptr};
     (void)execve(start.program, words, start.environment);
-    start.start_error = errno;
-    _exit(127);
+    fail_start(start, errno);
 }
 
 bool wrote_all(int fd, const Job &job)
@@ -357,6 +373,30 @@ extern "C" int run_child(void *start)
 }
 #endif
 
+// Starts the run by vfork, and waits for it to exec: its start errors come
+// through a pipe that the exec closes, as an emulator's vfork is a fork.
+pid_t vforked(RunStart &start)
+{
+    int start_errors[2] = {-1, -1};
+    if (pipe2(start_errors, O_CLOEXEC) != 0)
+        return -1;
+    start.start_errors = start_errors[1];
+    const pid_t pid = vfork();
+    if (pid == 0)
+        become_run(start);
+    const int error = errno;
+    (void)close(start_errors[1]);
+    int start_error = 0;
+    ssize_t got = 0;
+    while ((got = read(start_errors[0], &start_error, sizeof start_error)) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof start_error)
+        start.start_error = start_error;
+    (void)close(start_errors[0]);
+    errno = error;
+    return pid;
+}
+
 // Starts a child that becomes the run, with every signal blocked until it
 // has left the parent's handlers behind.
 pid_t spawned(RunStart &start)
@@ -371,12 +411,12 @@ pid_t spawned(RunStart &start)
     // execs, and the parent goes on at once: starts are the most of a short
     // run's cost, and so they overlap. Under an emulator that cannot share
     // memory so, the parent waits for each exec.
+    start.start_errors = -1;
     pid =
         clone(run_child, start.child_stack + sizeof start.child_stack, CLONE_VM | SIGCHLD, &start);
     if (pid < 0 && errno == EINVAL)
 #endif
-        if ((pid = vfork()) == 0)
-            become_run(start);
+        pid = vforked(start);
     (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     return pid;
 }

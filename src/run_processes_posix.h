@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Makes gradegen the reaper of the processes that its runs leave, where

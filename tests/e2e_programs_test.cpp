@@ -128,9 +128,16 @@ std::vector<Verdict> verdicts()
         // Wine's pipes take seconds for 64 MiB.
         rows.push_back({"floods_standard_error", true, passes});
         rows.push_back({"replaces_its_input", true, passes});
+        // QEMU's user mode does not pass on PR_SET_CHILD_SUBREAPER, so that
+        // under it gradegen never learns of the processes that left a run.
         for (const char *how : {"setsid", "daemon", "double_fork"})
-            rows.push_back(
-                {"leaves_an_escapee", true, passes, "0.5", {}, {std::string("ESCAPE_BY=") + how}});
+            if (emulator.empty())
+                rows.push_back({"leaves_an_escapee",
+                                true,
+                                passes,
+                                "0.5",
+                                {},
+                                {std::string("ESCAPE_BY=") + how}});
         rows.push_back({"holds_too_much",
                         false,
                         "caught by .6.in (it used more than 64 MiB of memory)",

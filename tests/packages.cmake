@@ -31,3 +31,7 @@ endforeach()
 add_package_checks(packages.x86_64 x86_64 tarball_chroot)
 # reprotest packages the tree twice more, through FUSE and faketime.
 set_tests_properties(packages.reprotest PROPERTIES TIMEOUT 900)
+# The whole end-to-end suite in one process, which takes about three
+# minutes on this machine's own program, and longer under QEMU.
+set_tests_properties(packages.x86_64.tarball_e2e packages.x86_64.deb_e2e
+  packages.aarch64.tarball_e2e packages.aarch64.deb_e2e PROPERTIES TIMEOUT 600)
