@@ -97,8 +97,8 @@ static const char usage[] =
     "1 when at least one was not or another run held the folder (with\n"
     "--strength: when a wrong solution is let through), 2 for a refused word,\n"
     "a DIR that cannot be entered, a PROGRAM that cannot be run or a run that\n"
-    "the system did not let gradegen make, 128+N when\n"
-    "signal N stopped the run; each failure is reported on standard error.\n" MORE;
+    "the system did not let gradegen make, 128+N when signal N stopped the\n"
+    "run; each failure is reported on standard error.\n" MORE;
 
 const char version[] = "gradegen " GRADEGEN_VERSION "\n" GRADEGEN_COPYRIGHT "\n"
                        "MIT License: you may use, change and pass it on; there is NO WARRANTY.\n";
