@@ -1,6 +1,6 @@
 // The setter's own solutions, run on the set and searched, as --strength
 // judges them. A program fails a test where it does not print the reference
-// answer's words alone and end well within the time limit.
+// answer's words alone, or passes one of the bounds of its run.
 #include "setter_programs.h"
 
 #include "command_line.h"
